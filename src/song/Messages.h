@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+// The program's messages, in its own words. Shown in message boxes by the window
+// and written to standard error by the command line.
+namespace lyrane::msg {
+
+inline constexpr std::string_view kNotLyraneData = "lyrane形式のデータではありません";
+inline constexpr std::string_view kTitleTooLong = "タイトルが長すぎます";
+inline constexpr std::string_view kTooManySteps = "扱えるデータは600ステップ程度までです";
+inline constexpr std::string_view kOpenFailed = "ファイルオープンに失敗しました";
+inline constexpr std::string_view kWriteFailed = "ファイルの書き込みに失敗しました";
+inline constexpr std::string_view kCloseFailed = "ファイルクローズに失敗しました";
+inline constexpr std::string_view kToneOutOfRange = "音色は0～127の範囲で指定してください";
+inline constexpr std::string_view kDataError = "データエラーです";
+inline constexpr std::string_view kTitleNineLines = "タイトルは9行以内で書いてください";
+inline constexpr std::string_view kSaveFirst = "先にlyrane形式で保存してください";
+inline constexpr std::string_view kWillSaveAs = "\nという名前で保存します";  // after the path
+inline constexpr std::string_view kCannotOpenMedia = "ファイルを開けません";
+inline constexpr std::string_view kFileChanged =
+    "\nこのファイルは更新されています。\n\n保存しますか？";  // after SongFileName
+inline constexpr std::string_view kFileExists =
+    "\nこのファイルは既に存在します。\n\n上書きしますか？";  // after the chosen path
+
+}  // namespace lyrane::msg

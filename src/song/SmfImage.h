@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "Bytes.h"
+#include "Song.h"
+
+namespace lyrane {
+
+// Why a song has no MIDI image. The caller shows the message that belongs to it.
+enum class SmfFailure { ToneOutOfRange, BadNoteName };
+
+// Maps a one- or two-byte note name to a MIDI note number: 1..119 a note, 12 also a
+// rest (P and any byte), 0 an invalid name.
+int DecodeNoteName(std::string_view name);
+
+// One note token of an event line: a letter and the non-letters behind it, or the
+// non-letters a line begins with.
+struct NoteToken {
+    std::size_t offset = 0;    // byte offset of the token in its line
+    std::string_view text;     // the whole token
+    int note = 0;              // DecodeNoteName of its name; 0 invalid
+    std::int32_t length = 0;   // its length text read as a number, in ticks
+    bool writable = false;     // note != 0 and the length fits the four-byte quantity
+};
+
+// The tokens of one event line, in reading order. Empty for an empty line and for
+// a comment line (first byte '/').
+std::vector<NoteToken> ScanEventLine(std::string_view line);
+
+// The complete Standard MIDI File (format 0, one track, 96 ticks per quarter note)
+// of a song, or the first reason it has none.
+std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song);
+
+}  // namespace lyrane
