@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace lyrane {
+
+// Why a file could not be replaced. errno still tells the system's reason after a
+// failure is returned.
+enum class WriteFailure {
+    Open,   // the new file could not be made (missing directory, no permission, a directory)
+    Write,  // a write, the flush to the disk or the final rename failed
+    Close,  // closing the new file failed
+};
+
+// Writes bytes to path so that path either keeps its old contents or gets all the new
+// ones: the bytes go to a new file beside path (an unpredictable name in the same
+// directory), are flushed to the disk and closed, and only then is the new file renamed
+// over path. A new file gets mode 0666 less the umask; an existing one keeps its
+// permissions (and, where the system allows, its owner). A symbolic link at path is
+// followed, so the file it names is replaced and the link stays. On any failure the new
+// file is removed and path is untouched.
+std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
+                                                     std::span<const std::uint8_t> bytes);
+std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
+                                                     std::string_view bytes);
+
+// The message the program shows for a failure: "ファイルオープンに失敗しました",
+// "ファイルの書き込みに失敗しました" or "ファイルクローズに失敗しました".
+std::string_view MessageFor(WriteFailure failure);
+
+namespace detail {
+
+// The system calls WriteFileReplacing makes on the new file. Tests swap them to make a
+// device fail; everything else leaves them alone.
+struct FileOps {
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+
+FileOps& ReplacingFileOps();
+FileOps DefaultFileOps();
+
+}  // namespace detail
+
+}  // namespace lyrane

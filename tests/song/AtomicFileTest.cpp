@@ -1,0 +1,217 @@
+#include "song/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "song/Messages.h"
+
+namespace lyrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Files in the directory other than the ones named: left-over temporary files.
+int EntryCount(const fs::path& dir) {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "lyrane-atomic-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        detail::ReplacingFileOps() = detail::DefaultFileOps();
+        fs::remove_all(m_dir);
+    }
+    fs::path m_dir;
+};
+
+TEST_F(AtomicFileTest, CreatesANewFileWithTheUmaskApplied) {
+    const mode_t old = ::umask(027);
+    const fs::path target = m_dir / "new.lrn";
+    const auto result = WriteFileReplacing(target.string(), std::string_view("abc\r\n"));
+    ::umask(old);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(ReadAll(target), "abc\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(EntryCount(m_dir), 1);
+}
+
+TEST_F(AtomicFileTest, ReplacesAnExistingFileAndKeepsItsPermissions) {
+    const fs::path target = m_dir / "old.lrn";
+    WriteAll(target, "a much longer old content than the new one");
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    const std::uint8_t bytes[] = {0x00, 0x0D, 0x0A, 0xFF};
+    ASSERT_TRUE(WriteFileReplacing(target.string(), std::span(bytes)).has_value());
+    EXPECT_EQ(ReadAll(target), std::string("\x00\x0D\x0A\xFF", 4));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(EntryCount(m_dir), 1);
+}
+
+TEST_F(AtomicFileTest, WritesAnEmptyFile) {
+    const fs::path target = m_dir / "empty";
+    WriteAll(target, "old");
+    ASSERT_TRUE(WriteFileReplacing(target.string(), std::string_view()).has_value());
+    EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST_F(AtomicFileTest, ASymbolicLinkStaysAndItsFileIsReplaced) {
+    const fs::path real = m_dir / "real.lrn";
+    const fs::path link = m_dir / "link.lrn";
+    WriteAll(real, "old");
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(WriteFileReplacing(link.string(), std::string_view("new")).has_value());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(real), "new");
+}
+
+TEST_F(AtomicFileTest, AMissingDirectoryIsAnOpenFailure) {
+    const auto result =
+        WriteFileReplacing((m_dir / "missing" / "x.lrn").string(), std::string_view("abc"));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), WriteFailure::Open);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(AtomicFileTest, ADirectoryAsTargetIsAnOpenFailureAndStays) {
+    const fs::path target = m_dir / "dir";
+    fs::create_directory(target);
+    const auto result = WriteFileReplacing(target.string(), std::string_view("abc"));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), WriteFailure::Open);
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(EntryCount(m_dir), 1);
+}
+
+// Each failing call of the new file's device leaves the old file as it was and no
+// temporary file behind.
+struct FaultCase {
+    const char* name;
+    detail::FileOps ops;
+    WriteFailure expected;
+};
+
+class AtomicFileFaultTest : public AtomicFileTest,
+                            public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(AtomicFileFaultTest, LeavesTheTargetUntouched) {
+    const fs::path target = m_dir / "song.lrn";
+    WriteAll(target, "the old song");
+    detail::ReplacingFileOps() = GetParam().ops;
+    const auto result = WriteFileReplacing(target.string(), std::string_view("the new song"));
+    detail::ReplacingFileOps() = detail::DefaultFileOps();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), GetParam().expected);
+    EXPECT_EQ(ReadAll(target), "the old song");
+    EXPECT_EQ(EntryCount(m_dir), 1);
+}
+
+detail::FileOps With(auto change) {
+    detail::FileOps ops = detail::DefaultFileOps();
+    change(ops);
+    return ops;
+}
+
+// A device that takes one byte at a time, and is interrupted before every byte.
+ssize_t Trickle(int fd, const void* data, std::size_t) {
+    static bool interrupted = false;
+    interrupted = !interrupted;
+    if (interrupted) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::write(fd, data, 1);
+}
+
+// A device that takes half and then is full.
+ssize_t HalfThenFull(int fd, const void* data, std::size_t size) {
+    static int calls = 0;
+    if (calls++ % 2 == 0) return ::write(fd, data, size / 2);
+    errno = ENOSPC;
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AtomicFileFaultTest,
+    ::testing::Values(FaultCase{"WriteFails", With([](detail::FileOps& o) {
+                                    o.write = [](int, const void*, std::size_t) -> ssize_t {
+                                        errno = EIO;
+                                        return -1;
+                                    };
+                                }),
+                                WriteFailure::Write},
+                      FaultCase{"WriteStopsHalfway",
+                                With([](detail::FileOps& o) { o.write = HalfThenFull; }),
+                                WriteFailure::Write},
+                      FaultCase{"WriteTakesNothing", With([](detail::FileOps& o) {
+                                    o.write = [](int, const void*, std::size_t) -> ssize_t {
+                                        return 0;
+                                    };
+                                }),
+                                WriteFailure::Write},
+                      FaultCase{"FlushFails", With([](detail::FileOps& o) {
+                                    o.fsync = [](int) {
+                                        errno = EIO;
+                                        return -1;
+                                    };
+                                }),
+                                WriteFailure::Write},
+                      FaultCase{"CloseFails", With([](detail::FileOps& o) {
+                                    // The descriptor is closed, as Linux does, and the error
+                                    // reported.
+                                    o.close = [](int fd) {
+                                        ::close(fd);
+                                        errno = EIO;
+                                        return -1;
+                                    };
+                                }),
+                                WriteFailure::Close},
+                      FaultCase{"RenameFails", With([](detail::FileOps& o) {
+                                    o.rename = [](const char*, const char*) {
+                                        errno = EXDEV;
+                                        return -1;
+                                    };
+                                }),
+                                WriteFailure::Write}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicFileTest, ShortAndInterruptedWritesAreResumed) {
+    const fs::path target = m_dir / "song.lrn";
+    detail::ReplacingFileOps().write = Trickle;
+    ASSERT_TRUE(WriteFileReplacing(target.string(), std::string_view("LYRANE\r\n")).has_value());
+    EXPECT_EQ(ReadAll(target), "LYRANE\r\n");
+}
+
+TEST(AtomicFileMessages, EachFailureHasItsMessage) {
+    EXPECT_EQ(MessageFor(WriteFailure::Open), msg::kOpenFailed);
+    EXPECT_EQ(MessageFor(WriteFailure::Write), msg::kWriteFailed);
+    EXPECT_EQ(MessageFor(WriteFailure::Close), msg::kCloseFailed);
+}
+
+}  // namespace
+}  // namespace lyrane
