@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/LineEditor.h"
+#include "platform/MemoEditor.h"
+#include "playback/MediaPlayer.h"
+#include "song/Song.h"
+#include "song/SongEditors.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace lyrane {
+
+class FileDropFilter;
+class MenuKeyFilter;
+class TAbout;
+
+// What AskSaveChanges found or was told.
+enum class SaveAnswer { NothingToSave, Yes, No, Cancel };
+
+// The main window: the song in five editors, the buttons, the main menu, the hidden
+// media player and the two file dialogs. Every event runs one handler, and each
+// handler one command body.
+class TMainform : public QMainWindow, public SongWindow {
+    Q_OBJECT
+
+public:
+    TMainform(Dialogs& dialogs, MediaPlayer& player, QWidget* parent = nullptr);
+    ~TMainform() override;
+
+    // The components, in the form's order.
+    MemoEditor* Memo1;
+    MemoEditor* TrackName;
+    QPushButton* Open;
+    QPushButton* Play;
+    QPushButton* Save;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    LineEditor* Tone;
+    LineEditor* Tempo;
+    MediaPlayer& MediaPlayer1;
+    QMenuBar* MainMenu1;
+    QMenu* Help1;
+    QAction* HelpH1;
+    QAction* AboutA1;
+    QMenu* FileF1;
+    QAction* LoadL1;
+    QAction* SaveS1;
+    QAction* SaveMIDIM1;
+    QAction* NewN1;
+    QAction* ExitX1;
+    QAction* SaveAsA1;
+    FileDialog SaveDialog1;
+    FileDialog OpenDialog1;
+    QPushButton* Exit;
+    QPushButton* Stop;
+    QMenu* EditE1;
+    QAction* CutC1;
+    QAction* CopyC1;
+    QAction* PasteP1;
+    QPushButton* New;
+    QPushButton* SaveAs;
+    QAction* UndoU1;
+    QAction* N1;
+    QAction* N2;
+    LineEditor* RepTimes;
+    QLabel* Repeat;
+    QPushButton* Ex2PDB;
+    QPushButton* Ex2SMF;
+    QAction* ExporttoPDB1;
+    QAction* N3;
+    QAction* N4;
+
+    // The event handlers.
+    void NewClick();
+    void NewN1Click();
+    void OpenClick();
+    void LoadL1Click();
+    void SaveClick();
+    void SaveS1Click();
+    void SaveAsClick();
+    void SaveAsA1Click();
+    void Ex2SMFClick();
+    void SaveMIDIM1Click();
+    void Ex2PDBClick();
+    void ExporttoPDB1Click();
+    void ExitClick();
+    void ExitX1Click();
+    void PlayClick();  // TMainformPlayback.cpp
+    void StopClick();  // TMainformPlayback.cpp
+    void MediaPlayer1Notify();  // TMainformPlayback.cpp
+    void FormCloseQuery(QObject* sender, bool& canClose);
+    void FormShow();
+    void TrackNameChange();
+    void EditE1Click();
+    void UndoU1Click();
+    void CutC1Click();
+    void CopyC1Click();
+    void PasteP1Click();
+    void HelpH1Click();
+    void AboutA1Click();
+
+    // Document commands.
+    SaveAnswer AskSaveChanges();
+    void ClearSong();
+    void OpenSong();
+    void OpenSongFile(const std::string& path);
+    void SaveSong();
+    void SaveSongAs();
+    void ExitProgram();
+    void OpenDroppedFile(const std::string& path);
+
+    // Export commands (TMainformExport.cpp).
+    void ExportSmf();
+    void ExportPdb();
+    void WriteSmfFile(const Song& song, const std::string& path);
+
+    // SongWindow: what the song file reader and writer reach.
+    MultiLineEditor& trackName() override { return *TrackName; }
+    SingleLineEditor& tone() override { return *Tone; }
+    SingleLineEditor& tempo() override { return *Tempo; }
+    MultiLineEditor& memo1() override { return *Memo1; }
+    MessageBoxes& messages() override { return m_dialogs; }
+    void focusPlay() override;
+    void setSongFile(const std::string& path) override;
+
+    // Start-up: the program's arguments after its name (the first names a song to
+    // open when the window is first shown), and the About dialog.
+    void setArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+    void setAbout(TAbout* about) { m_about = about; }
+    TAbout* about();
+    // How Exit ends the process (std::exit unless a test replaces it).
+    void setExitFunction(std::function<void(int)> exitProcess) {
+        m_exitProcess = std::move(exitProcess);
+    }
+    FileDropFilter& dropFilter() { return *m_dropFilter; }
+
+    // Read access for tests.
+    const std::string& songFileName() const { return SongFileName; }
+    std::int32_t playCountForTest() const { return playCount; }
+    int stopRequestedForTest() const { return stopRequested; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void wire();
+    // The song editor that has the keyboard focus: Memo1 first, then TrackName.
+    MemoEditor* focusedSongEditor() const;
+    void editShortcut(QAction* item, void (TMainform::*handler)());
+
+    Dialogs& m_dialogs;
+    std::vector<std::string> m_arguments;
+    std::function<void(int)> m_exitProcess;
+    TAbout* m_about = nullptr;
+    std::unique_ptr<TAbout> m_ownAbout;
+    MenuKeyFilter* m_menuKeys = nullptr;
+    FileDropFilter* m_dropFilter = nullptr;
+    bool m_shown = false;
+
+    std::string SongFileName;     // the current song file; empty when never saved or opened
+    std::int32_t playCount = 0;   // playbacks finished since the last Play
+    int stopRequested = 0;        // 1 once Stop was pressed in the current series
+};
+
+}  // namespace lyrane
