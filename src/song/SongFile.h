@@ -2,10 +2,29 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "SongEditors.h"
 
 namespace lyrane {
+
+// The lines of a song file. Each is followed by CR LF in the file.
+inline constexpr std::string_view kSongHeader = "LYRANE Ver. 1.00 DATA";
+inline constexpr std::string_view kTitleMarker =
+    ")TR---------------------------------------------------------";
+inline constexpr std::string_view kToneMarker =
+    ")TN---------------------------------------------------------";
+inline constexpr std::string_view kTempoMarker =
+    ")TP---------------------------------------------------------";
+inline constexpr std::string_view kEventMarker =
+    ")EV---------------------------------------------------------";
+// The most title and event lines a song file may hold.
+inline constexpr int kMaxTitleLines = 102;
+inline constexpr int kMaxEventLines = 652;
+
+// The bytes of the song file of a song: header, markers, the song's lines, each
+// followed by CR LF; an empty tone is written as "0", an empty tempo as "120".
+std::string SongFileText(const Song& song);
 
 // Writes the song the editors hold to path (a .lrn file). On success clears the
 // four modified flags and makes path the current song file. Shows its own message

@@ -1,0 +1,170 @@
+#include "song/SongFile.h"
+
+#include <sys/types.h>
+#include <cstdlib>
+#include <memory>
+
+#include "song/AtomicFile.h"
+#include "song/Messages.h"
+
+namespace lyrane {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// One line of a song file: its bytes up to the LF, without the LF and without a CR
+// right before it. A line of any length is read whole; NUL bytes are ordinary bytes.
+struct FileLine {
+    std::string text;
+    bool ended = false;  // it had its LF (only the file's last line may lack one)
+};
+
+enum class ReadResult { Line, End, Error };
+
+class LineReader {
+public:
+    explicit LineReader(std::FILE* stream) : m_stream(stream) {}
+    ~LineReader() {
+        std::free(m_buffer);
+        close();
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    ReadResult read(FileLine& line) {
+        const ssize_t length = ::getline(&m_buffer, &m_capacity, m_stream);
+        if (length < 0) return std::ferror(m_stream) ? ReadResult::Error : ReadResult::End;
+        std::string_view bytes(m_buffer, static_cast<std::size_t>(length));
+        line.ended = !bytes.empty() && bytes.back() == '\n';
+        if (line.ended) {
+            bytes.remove_suffix(1);
+            if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+        }
+        line.text.assign(bytes);
+        return ReadResult::Line;
+    }
+
+    void close() {
+        if (m_stream != nullptr) {
+            std::fclose(m_stream);
+            m_stream = nullptr;
+        }
+    }
+
+private:
+    std::FILE* m_stream;
+    char* m_buffer = nullptr;
+    std::size_t m_capacity = 0;
+};
+
+bool BeginsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Places a line read from the file as the editor's new last line. It replaces the
+// editor's empty last line, whose number is the line count, so a line that the editor
+// wraps onto several displayed lines is never overwritten by the next one.
+void Place(MultiLineEditor& editor, const FileLine& line) {
+    std::string text = line.text;
+    if (line.ended) text += kLineEnd;
+    editor.replaceLine(editor.lineCount(), text);
+}
+
+void ClearModifiedFlags(SongWindow& window) {
+    window.memo1().setModified(false);
+    window.trackName().setModified(false);
+    window.tone().setModified(false);
+    window.tempo().setModified(false);
+}
+
+void AppendLine(std::string& out, std::string_view line) {
+    out += line;
+    out += kLineEnd;
+}
+
+}  // namespace
+
+std::string SongFileText(const Song& song) {
+    std::string out;
+    AppendLine(out, kSongHeader);
+    AppendLine(out, kTitleMarker);
+    for (const std::string& line : song.titleLines) AppendLine(out, line);
+    AppendLine(out, kToneMarker);
+    AppendLine(out, song.tone.empty() ? std::string_view("0") : song.tone);
+    AppendLine(out, kTempoMarker);
+    AppendLine(out, song.tempo.empty() ? std::string_view("120") : song.tempo);
+    AppendLine(out, kEventMarker);
+    for (const std::string& line : song.eventLines) AppendLine(out, line);
+    return out;
+}
+
+bool WriteSongFile(SongWindow& window, const std::string& path) {
+    // The old file is replaced only once the whole new one is on the disk, so a failed
+    // save leaves it as it was.
+    const auto written = WriteFileReplacing(path, SongFileText(SongFromEditors(window)));
+    if (!written) {
+        window.messages().information(MessageFor(written.error()));
+        return false;
+    }
+    ClearModifiedFlags(window);
+    window.setSongFile(path);
+    return true;
+}
+
+int ReadSongFile(SongWindow& window, std::FILE* stream) {
+    LineReader reader(stream);
+    FileLine line;
+
+    auto fail = [&](std::string_view message) {
+        window.messages().warning(message);
+        reader.close();
+        return -1;
+    };
+    // A line that must be there: the end of the file or a read error instead is not
+    // lyrane data.
+    auto need = [&]() { return reader.read(line) == ReadResult::Line; };
+
+    if (!need() || !BeginsWith(line.text, "LYRANE Ver.")) return fail(msg::kNotLyraneData);
+    if (!need() || !BeginsWith(line.text, ")TR")) return fail(msg::kNotLyraneData);
+
+    MultiLineEditor& trackName = window.trackName();
+    trackName.clear();
+    for (int placed = 0;; ++placed) {
+        // The title section ends at the tone marker; a file that ends before it is
+        // not a song.
+        if (!need()) return fail(msg::kNotLyraneData);
+        if (BeginsWith(line.text, ")TN")) break;
+        if (placed == kMaxTitleLines) return fail(msg::kTitleTooLong);
+        Place(trackName, line);
+    }
+
+    if (!need()) return fail(msg::kNotLyraneData);
+    window.tone().setText(line.text);
+    if (!need() || !BeginsWith(line.text, ")TP")) return fail(msg::kNotLyraneData);
+    if (!need()) return fail(msg::kNotLyraneData);
+    window.tempo().setText(line.text);
+    if (!need() || !BeginsWith(line.text, ")EV")) return fail(msg::kNotLyraneData);
+
+    MultiLineEditor& memo1 = window.memo1();
+    memo1.clear();
+    for (int placed = 0;; ++placed) {
+        const ReadResult result = reader.read(line);
+        if (result == ReadResult::End) break;
+        // A read error is not the end of the song: events would be lost silently.
+        if (result == ReadResult::Error) return fail(msg::kNotLyraneData);
+        if (placed == kMaxEventLines) return fail(msg::kTooManySteps);
+        Place(memo1, line);
+    }
+
+    ClearModifiedFlags(window);
+    reader.close();
+    for (MultiLineEditor* editor : {&trackName, &memo1}) {
+        editor->scrollLines(-editor->lineCount());
+        editor->setCaret(0);
+    }
+    window.focusPlay();
+    return 0;
+}
+
+}  // namespace lyrane
