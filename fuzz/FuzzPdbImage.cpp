@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Name field: the name less four bytes, at most 32 of them, then NUL.
     const std::size_t nameSize =
         fileName.size() > 4 ? std::min<std::size_t>(fileName.size() - 4, 32) : 0;
-    Check(std::equal(b.begin(), b.begin() + nameSize, fileName.begin()));
+    Check(std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(nameSize)) ==
+          fileName.substr(0, nameSize));
     Check(std::all_of(b.begin() + nameSize, b.begin() + 32, [](std::uint8_t c) { return c == 0; }));
 
     Check(std::string(b.begin() + 60, b.begin() + 64) == "LRNs");
