@@ -98,8 +98,8 @@ public:
     void ExporttoPDB1Click();
     void ExitClick();
     void ExitX1Click();
-    void PlayClick();  // TMainformPlayback.cpp
-    void StopClick();  // TMainformPlayback.cpp
+    void PlayClick();           // TMainformPlayback.cpp
+    void StopClick();           // TMainformPlayback.cpp
     void MediaPlayer1Notify();  // TMainformPlayback.cpp
     void FormCloseQuery(QObject* sender, bool& canClose);
     void FormShow();
@@ -173,9 +173,9 @@ private:
     FileDropFilter* m_dropFilter = nullptr;
     bool m_shown = false;
 
-    std::string SongFileName;     // the current song file; empty when never saved or opened
-    std::int32_t playCount = 0;   // playbacks finished since the last Play
-    int stopRequested = 0;        // 1 once Stop was pressed in the current series
+    std::string SongFileName;    // the current song file; empty when never saved or opened
+    std::int32_t playCount = 0;  // playbacks finished since the last Play
+    int stopRequested = 0;       // 1 once Stop was pressed in the current series
 };
 
 }  // namespace lyrane

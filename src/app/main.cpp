@@ -1,0 +1,37 @@
+// lyrane-win [SONG.lrn]: the Lyrane Win editor.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/AppResources.h"
+#include "app/NullMediaPlayer.h"
+#include "app/TAbout.h"
+#include "app/TMainform.h"
+#include "platform/Application.h"
+#include "platform/QtDialogs.h"
+
+int main(int argc, char** argv) {
+    using namespace lyrane;
+    lyrane::QtDialogs dialogs;
+    try {
+        Application app(argc, argv);  // takes out Qt's own options
+        app.setHelpFile("C:\\Program Files\\Lyrane\\Lyrane.hlp");
+        app.setHelpContents(HelpContentsUrl());
+        app.setWindowIcon(AppIcon());
+        app.setExceptionBoxes(&dialogs);
+
+        NullMediaPlayer player;
+        TMainform Mainform(dialogs, player);
+        dialogs.setParent(&Mainform);
+        TAbout About(&Mainform);
+        Mainform.setAbout(&About);
+        // The song named first, as bytes as typed; further arguments are ignored.
+        Mainform.setArguments(std::vector<std::string>(argv + 1, argv + argc));
+        Mainform.show();
+        app.run();
+        app.setExceptionBoxes(nullptr);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "song/SongEditors.h"
+
+namespace lyrane {
+
+// The multi-line editor of the main window. It wraps at its width and counts, reads
+// and replaces the lines it displays: a wrapped line is several lines, and an empty
+// last line is not counted. Its undo is one level, as a classic edit control's: Undo
+// undoes the last change and a second Undo restores it; a run of typed characters is
+// one change, any other edit one each, and text placed by the program leaves nothing
+// to undo. Qt's own undo stack is off.
+class MemoEditor : public QPlainTextEdit, public MultiLineEditor {
+    Q_OBJECT
+
+public:
+    explicit MemoEditor(QWidget* parent = nullptr);
+
+    // MultiLineEditor (text is Shift-JIS bytes).
+    int lineCount() const override;
+    std::string line(int n) const override;
+    void replaceLine(int n, std::string_view text) override;
+    void clear() override;
+    void scrollLines(int lines) override;
+    void setCaret(int position) override;
+    bool modified() const override { return m_modified; }
+    void setModified(bool modified) override { m_modified = modified; }
+
+    // The whole text as bytes, lines separated by CR LF; placed by the program.
+    std::string text() const;
+    void setText(std::string_view bytes);
+
+    // The displayed lines as shown (for tests and the layout check).
+    QStringList displayedLines() const;
+
+    // Characters the user may bring in by typing, pasting or dropping; a line break
+    // counts as two. 0: no limit. Text placed by the program is never cut.
+    void setCharLimit(int limit) { m_charLimit = limit; }
+    int charLimit() const { return m_charLimit; }
+    int ansiLength() const;
+
+    bool canUndo() const { return m_canUndo; }
+    void undo();
+
+signals:
+    // Every change of the text, the program's own included.
+    void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct DisplayLine {
+        int position;  // document position of its first character
+        int length;    // characters, without the paragraph end
+    };
+    const std::vector<DisplayLine>& displayLines() const;
+    int wrapWidth() const;
+    void placeByProgram(const std::function<void()>& edit);
+    void onContentsChange(int position, int removed, int added);
+    int roomFor() const;  // characters the current selection may be replaced with
+    QString fitToRoom(const QString& text) const;
+
+    bool m_modified = false;
+    int m_charLimit = 0;
+
+    // One-level undo: the text before the last change, and what the text is now.
+    QString m_shadow;
+    QString m_undoText;
+    bool m_canUndo = false;
+    bool m_programEdit = false;
+    bool m_undoing = false;
+    bool m_typing = false;     // inside a key press that types
+    bool m_typingRun = false;  // the last change was typed
+    int m_typingEnd = 0;       // where the next typed character continues the run
+
+    mutable std::vector<DisplayLine> m_lines;
+    mutable bool m_linesValid = false;
+    mutable int m_linesWidth = -1;
+};
+
+}  // namespace lyrane

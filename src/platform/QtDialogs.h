@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/Dialogs.h"
+
+namespace lyrane {
+
+// The real boxes and dialogs: QMessageBox and Qt's own QFileDialog, modal to the
+// application.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+
+    MessageAnswer show(std::string_view text, MessageCaption caption, MessageIcon icon,
+                       MessageButtons buttons) override;
+    std::optional<std::string> openFileName(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
+
+private:
+    std::optional<std::string> fileName(const FileDialogRequest& request, bool save);
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace lyrane
