@@ -1,0 +1,266 @@
+#include "cli/Cli.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "song/AtomicFile.h"
+#include "song/MemoryEditor.h"
+#include "song/Messages.h"
+#include "song/SongFile.h"
+
+namespace lyrane::cli {
+
+namespace {
+
+constexpr std::string_view kStdinName = "<stdin>";
+
+void Print(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The message boxes of the command line: every message goes to standard error,
+// named after the file it is about.
+class StderrMessageBoxes : public MessageBoxes {
+public:
+    explicit StderrMessageBoxes(std::string context) : m_context(std::move(context)) {}
+    MessageAnswer show(std::string_view text, MessageCaption, MessageIcon,
+                       MessageButtons buttons) override {
+        PrintMessage(m_context, text);
+        // Nobody is asked on the command line; the reader and writer ask nothing.
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+
+private:
+    std::string m_context;
+};
+
+// The whole of a file, or nothing with errno set.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const bool standardInput = path == kStandardStream;
+    std::FILE* stream = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
+        bytes.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    const bool failed = std::ferror(stream) != 0;
+    const int error = errno;
+    if (!standardInput) std::fclose(stream);
+    if (failed) {
+        errno = error;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string WithReason(std::string_view message, int error) {
+    std::string text(message);
+    text += " (";
+    text += std::strerror(error);
+    text += ")";
+    return text;
+}
+
+void PrintHelp() {
+    std::string text =
+        "Usage: lyrane COMMAND ARGUMENTS...\n"
+        "       lyrane COMMAND --help\n"
+        "\n"
+        "Exports and checks Lyrane songs (.lrn files) without the window. The files it\n"
+        "writes hold the same bytes as the window's exports of the same song; a line of\n"
+        "the song file is a line of the song (nothing is wrapped here).\n"
+        "\n"
+        "Commands:\n";
+    for (const Command& command : Commands()) {
+        text += "  lyrane ";
+        text += command.name;
+        text += " ";
+        text += command.usage;
+        text += "\n      ";
+        text += command.summary;
+        text += "\n";
+    }
+    text +=
+        "\n"
+        "SONG \"-\" reads the song from standard input; \"-o -\" writes to standard output.\n"
+        "Messages go to standard error, in the program's own words, as \"FILE: message\".\n"
+        "A written file is put in place only once all of it is written: on a failure the\n"
+        "file that was there stays as it was.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  done\n"
+        "  1  the song was refused (not a song file, or data the export cannot take)\n"
+        "  2  wrong usage\n"
+        "  3  a file could not be read or written\n"
+        "\n"
+        "  lyrane --help       this text\n"
+        "  lyrane --version    the version\n";
+    Print(stdout, text);
+}
+
+void PrintCommandHelp(const Command& command) {
+    std::string text = "Usage: lyrane ";
+    text += command.name;
+    text += " ";
+    text += command.usage;
+    text += "\n";
+    text += command.summary;
+    text += ".\n\n";
+    text += command.details;
+    text +=
+        "\n  SONG \"-\" reads standard input, \"-o -\" writes standard output.\n"
+        "  Exit status: 0 done, 1 refused, 2 wrong usage, 3 a file could not be read or\n"
+        "  written.\n";
+    Print(stdout, text);
+}
+
+int GeneralUsageError(std::string_view problem) {
+    std::string text = "lyrane: ";
+    text += problem;
+    text += "\nTry 'lyrane --help'.\n";
+    Print(stderr, text);
+    return kUsage;
+}
+
+}  // namespace
+
+void PrintMessage(std::string_view context, std::string_view message) {
+    std::string text(context);
+    text += ": ";
+    text += message;
+    text += "\n";
+    Print(stderr, text);
+}
+
+int UsageError(const Command& command, std::string_view problem) {
+    std::string text = "lyrane ";
+    text += command.name;
+    text += ": ";
+    text += problem;
+    text += "\nUsage: lyrane ";
+    text += command.name;
+    text += " ";
+    text += command.usage;
+    text += "\n";
+    Print(stderr, text);
+    return kUsage;
+}
+
+std::optional<Arguments> ParseArguments(const Command& command, std::span<const std::string> args,
+                                        bool manySongs, bool output) {
+    Arguments parsed;
+    bool options = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && output && arg == "-o") {
+            if (i + 1 == args.size()) {
+                UsageError(command, "-o needs a file name");
+                return std::nullopt;
+            }
+            if (parsed.output) {
+                UsageError(command, "-o given twice");
+                return std::nullopt;
+            }
+            parsed.output = args[++i];
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            UsageError(command, "unknown option " + arg);
+            return std::nullopt;
+        } else {
+            parsed.songs.push_back(arg);
+        }
+    }
+    if (parsed.songs.empty()) {
+        UsageError(command, "no song named");
+        return std::nullopt;
+    }
+    if (!manySongs && parsed.songs.size() > 1) {
+        UsageError(command, "one song at a time");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+LoadResult LoadSong(const std::string& path) {
+    LoadedSong loaded;
+    loaded.path = path;
+    loaded.name = path == kStandardStream ? std::string(kStdinName) : path;
+
+    const std::optional<std::string> bytes = ReadWhole(path);
+    if (!bytes) {
+        PrintMessage(loaded.name, WithReason(msg::kOpenFailed, errno));
+        return {std::nullopt, kFileError};
+    }
+    std::FILE* stream =
+        ::fmemopen(const_cast<char*>(bytes->empty() ? "" : bytes->data()), bytes->size(), "rb");
+    if (stream == nullptr) {
+        PrintMessage(loaded.name, WithReason(msg::kOpenFailed, errno));
+        return {std::nullopt, kFileError};
+    }
+    MemorySongWindow window;
+    StderrMessageBoxes boxes(loaded.name);
+    window.recorder().echo = &boxes;
+    if (ReadSongFile(window, stream) != 0) return {std::nullopt, kRefused};
+    loaded.song = SongFromEditors(window);
+    return {std::move(loaded), kDone};
+}
+
+int WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (path == kStandardStream) {
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        if (!written || std::fflush(stdout) != 0) {
+            PrintMessage("<stdout>", WithReason(msg::kWriteFailed, errno));
+            return kFileError;
+        }
+        return kDone;
+    }
+    const auto result = WriteFileReplacing(path, bytes);
+    if (!result) {
+        PrintMessage(path, WithReason(MessageFor(result.error()), errno));
+        return kFileError;
+    }
+    return kDone;
+}
+
+int Run(std::span<const std::string> args) {
+    if (args.empty()) return GeneralUsageError("no command given");
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        if (first == "help" && args.size() > 1) {
+            for (const Command& command : Commands()) {
+                if (command.name == args[1]) {
+                    PrintCommandHelp(command);
+                    return kDone;
+                }
+            }
+            return GeneralUsageError("unknown command " + args[1]);
+        }
+        PrintHelp();
+        return kDone;
+    }
+    if (first == "--version") {
+        Print(stdout, "lyrane " LYRANE_VERSION "\n");
+        return kDone;
+    }
+    for (const Command& command : Commands()) {
+        if (command.name != first) continue;
+        const auto rest = args.subspan(1);
+        for (const std::string& arg : rest) {
+            if (arg == "--") break;
+            if (arg == "--help" || arg == "-h") {
+                PrintCommandHelp(command);
+                return kDone;
+            }
+        }
+        return command.run(command, rest);
+    }
+    return GeneralUsageError("unknown command " + first);
+}
+
+}  // namespace lyrane::cli

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "song/Song.h"
+
+namespace lyrane::cli {
+
+// Exit statuses of the `lyrane` program.
+inline constexpr int kDone = 0;
+inline constexpr int kRefused = 1;    // the song was refused (its data, or its format)
+inline constexpr int kUsage = 2;      // wrong usage
+inline constexpr int kFileError = 3;  // a file could not be read or written
+
+// One command of the command line: `lyrane NAME ...`.
+struct Command {
+    std::string_view name;
+    std::string_view usage;    // the arguments, as --help shows them
+    std::string_view summary;  // one line
+    std::string_view details;  // the rest of its help, lines ending in '\n'
+    // Runs the command on the arguments after its name; returns the exit status.
+    int (*run)(const Command& command, std::span<const std::string> args);
+};
+
+// Every command, in the order --help lists them (CommandTable.cpp).
+std::span<const Command> Commands();
+
+// Runs the program on its arguments (without the program name).
+int Run(std::span<const std::string> args);
+
+// --- what the commands share
+
+// "-" names standard input (as SONG) and standard output (as OUT).
+inline constexpr std::string_view kStandardStream = "-";
+
+// The arguments of a command: its songs and its -o value.
+struct Arguments {
+    std::vector<std::string> songs;
+    std::optional<std::string> output;
+};
+
+// Takes SONG arguments and, when allowed, "-o OUT"; "--" ends the options. Prints the
+// usage error and returns nothing when the arguments do not fit.
+std::optional<Arguments> ParseArguments(const Command& command, std::span<const std::string> args,
+                                        bool manySongs, bool output);
+
+// Prints "lyrane COMMAND: problem" and the command's usage line; returns kUsage.
+int UsageError(const Command& command, std::string_view problem);
+
+// A song read from a file (or standard input), with where its lines stood.
+struct LoadedSong {
+    std::string path;  // as given; "-" for standard input
+    std::string name;  // as messages name it: the path, or "<stdin>"
+    Song song;
+    // File line (1-based) of the first title line, the tone line and the first event
+    // line: a file line is a song line on the command line.
+    int titleLine() const { return 3; }
+    int toneLine() const { return static_cast<int>(song.titleLines.size()) + 4; }
+    int eventLine() const { return static_cast<int>(song.titleLines.size()) + 8; }
+};
+
+// Reads a song file through ReadSongFile; its messages (and a file that cannot be read)
+// are printed as "NAME: message". On failure returns the exit status instead.
+struct LoadResult {
+    std::optional<LoadedSong> song;
+    int status = kDone;
+};
+LoadResult LoadSong(const std::string& path);
+
+// Writes bytes to path ("-": standard output) through WriteFileReplacing; prints the
+// failure as "PATH: message (reason)". Returns kDone or kFileError.
+int WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Prints "context: message" on standard error.
+void PrintMessage(std::string_view context, std::string_view message);
+
+// One problem of a song, as `lyrane check` lists it: "NAME:LINE:COLUMN: message: what"
+// (LINE and COLUMN left out when 0, ": what" when empty).
+struct Problem {
+    int line = 0;
+    int column = 0;
+    std::string_view message;
+    std::string what;
+};
+
+// What keeps the song from the MIDI export, in the order the export tests it: a title
+// of more than 9 lines, a tone outside 0 to 127, then every bad note.
+std::vector<Problem> SmfProblems(const LoadedSong& song);
+// What keeps it from the database export: an event text over kPdbMaxEventText bytes.
+std::optional<Problem> PdbProblem(const LoadedSong& song);
+void PrintProblem(const LoadedSong& song, const Problem& problem);
+
+// --- the commands of the song formats
+
+int RunSmf(const Command& command, std::span<const std::string> args);
+int RunPdb(const Command& command, std::span<const std::string> args);
+int RunCheck(const Command& command, std::span<const std::string> args);
+
+}  // namespace lyrane::cli

@@ -1,0 +1,40 @@
+#include "cli/Cli.h"
+
+namespace lyrane::cli {
+
+namespace {
+
+// One line per command. A command that needs more than the song formats (play,
+// render) lives in a file of its own in this folder, declares its run function in its
+// own header, and adds its line below; the library it needs is linked in
+// src/cli/CMakeLists.txt.
+const Command kCommands[] = {
+    {"smf", "SONG.lrn [-o OUT]", "export the song as a Standard MIDI File",
+     "  Writes the MIDI file (format 0, one track, 96 ticks per quarter note) to OUT,\n"
+     "  by default to the song's path without its last four bytes followed by \".mid\".\n"
+     "  Refuses a title of more than 9 lines, a tone outside 0 to 127 and a bad note\n"
+     "  (then nothing is written).\n",
+     RunSmf},
+    {"pdb", "SONG.lrn [-o OUT]", "export the song as a Palm OS database",
+     "  Writes the database (type LRNs, creator LRNe) to OUT, by default to the song's\n"
+     "  path without its last four bytes followed by \".PDB\". The database name is the\n"
+     "  song file's name without its last four bytes (with \"-\" as SONG: OUT's name).\n"
+     "  Refuses an event text of more than 3088 bytes.\n",
+     RunPdb},
+    {"check", "SONG.lrn...", "report every problem of the songs",
+     "  Reads each song and reports, one line each: a file that is not a song,\n"
+     "  a title of more than 9 lines (FILE:LINE: ...), a tone outside 0 to 127\n"
+     "  (FILE:LINE: ...: TONE), every bad note (FILE:LINE:COLUMN: データエラーです: TOKEN,\n"
+     "  the file's line and the 1-based byte column) and an event text too long for\n"
+     "  the database. Writes nothing.\n",
+     RunCheck},
+    // play and render: one line each here.
+};
+
+}  // namespace
+
+std::span<const Command> Commands() {
+    return kCommands;
+}
+
+}  // namespace lyrane::cli

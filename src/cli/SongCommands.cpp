@@ -1,0 +1,105 @@
+// The commands on the song formats: smf, pdb and check.
+#include <algorithm>
+#include <string>
+
+#include "cli/Cli.h"
+#include "song/ExportPaths.h"
+#include "song/Messages.h"
+#include "song/PdbImage.h"
+#include "song/SmfImage.h"
+
+namespace lyrane::cli {
+
+namespace {
+
+// Where an export goes: -o, or beside the song file as the window's export does.
+std::optional<std::string> OutputPath(const Command& command, const Arguments& args,
+                                      std::string (*exportPath)(std::string_view)) {
+    if (args.output) return *args.output;
+    if (args.songs[0] == kStandardStream) {
+        UsageError(command, "a song from standard input needs -o OUT");
+        return std::nullopt;
+    }
+    return exportPath(args.songs[0]);
+}
+
+// Writes an export and says where it went, as the window does.
+int Export(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const int status = WriteOutput(path, bytes);
+    if (status == kDone && path != kStandardStream) {
+        std::string text = path;
+        text += msg::kWillSaveAs;
+        text += "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunSmf(const Command& command, std::span<const std::string> rawArgs) {
+    const auto args = ParseArguments(command, rawArgs, false, true);
+    if (!args) return kUsage;
+    const auto out = OutputPath(command, *args, SmfPath);
+    if (!out) return kUsage;
+    const LoadResult loaded = LoadSong(args->songs[0]);
+    if (!loaded.song) return loaded.status;
+
+    // The first problem, in the order the window's export meets them.
+    const std::vector<Problem> problems = SmfProblems(*loaded.song);
+    if (!problems.empty()) {
+        PrintProblem(*loaded.song, problems.front());
+        return kRefused;
+    }
+    const auto image = BuildSmfImage(loaded.song->song);
+    if (!image) {
+        PrintMessage(loaded.song->name, image.error() == SmfFailure::ToneOutOfRange
+                                            ? msg::kToneOutOfRange
+                                            : msg::kDataError);
+        return kRefused;
+    }
+    return Export(*out, *image);
+}
+
+int RunPdb(const Command& command, std::span<const std::string> rawArgs) {
+    const auto args = ParseArguments(command, rawArgs, false, true);
+    if (!args) return kUsage;
+    const auto out = OutputPath(command, *args, PdbPath);
+    if (!out) return kUsage;
+    const LoadResult loaded = LoadSong(args->songs[0]);
+    if (!loaded.song) return loaded.status;
+
+    if (const auto problem = PdbProblem(*loaded.song)) {
+        PrintProblem(*loaded.song, *problem);
+        return kRefused;
+    }
+    // The database is named after the song file; a song from standard input after the
+    // file it goes to.
+    std::string_view fileName;
+    if (args->songs[0] != kStandardStream) {
+        fileName = FileNamePart(args->songs[0]);
+    } else if (*out != kStandardStream) {
+        fileName = FileNamePart(*out);
+    }
+    return Export(*out, BuildPdbImage(loaded.song->song, fileName));
+}
+
+int RunCheck(const Command& command, std::span<const std::string> rawArgs) {
+    const auto args = ParseArguments(command, rawArgs, true, false);
+    if (!args) return kUsage;
+    int status = kDone;
+    for (const std::string& path : args->songs) {
+        const LoadResult loaded = LoadSong(path);
+        if (!loaded.song) {
+            status = std::max(status, loaded.status);
+            continue;
+        }
+        std::vector<Problem> problems = SmfProblems(*loaded.song);
+        if (auto pdb = PdbProblem(*loaded.song)) problems.push_back(std::move(*pdb));
+        for (const Problem& problem : problems) PrintProblem(*loaded.song, problem);
+        if (!problems.empty()) status = std::max(status, kRefused);
+    }
+    return status;
+}
+
+}  // namespace lyrane::cli
