@@ -1,0 +1,382 @@
+// Runs the real `lyrane` program: exit statuses, messages on standard error, the files
+// and streams it writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "song/MemoryEditor.h"
+#include "song/Messages.h"
+#include "song/PdbImage.h"
+#include "song/SmfImage.h"
+#include "song/SongFile.h"
+
+extern char** environ;
+
+namespace lyrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(LYRANE_SOURCE_DIR) / "examples";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+const std::string kHyphens(57, '-');
+
+// A song file of the given parts, each line ended by CR LF.
+std::string SongText(const std::vector<std::string>& titles, const std::string& tone,
+                     const std::string& tempo, const std::vector<std::string>& events) {
+    return SongFileText(Song{titles, tone, tempo, events});
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "lyrane-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs lyrane with args in the test's directory, input on its standard input.
+    Outcome Run(const std::vector<std::string>& args, const std::string& input = "") {
+        const fs::path in = m_dir / ".stdin", out = m_dir / ".stdout", err = m_dir / ".stderr";
+        WriteAll(in, input);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
+        std::vector<std::string> argv{LYRANE_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome outcome;
+        if (posix_spawn(&pid, LYRANE_CLI, &actions, nullptr, pointers.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = ReadAll(out);
+        outcome.err = ReadAll(err);
+        fs::remove(in);
+        fs::remove(out);
+        fs::remove(err);
+        return outcome;
+    }
+
+    fs::path Song(const std::string& name, const std::string& bytes) {
+        WriteAll(m_dir / name, bytes);
+        return m_dir / name;
+    }
+
+    fs::path m_dir;
+};
+
+std::string Line(std::string_view context, std::string_view message) {
+    return std::string(context) + ": " + std::string(message) + "\n";
+}
+
+// --- the Parts' worked examples, byte for byte
+
+TEST_F(CliTest, SmfWorkedExampleByteForByte) {
+    Song("a.lrn", SongText({"A"}, "0", "120", {"c496"}));
+    const Outcome r = Run({"smf", "a.lrn"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "a.mid\nという名前で保存します\n");
+    const unsigned char expected[] = {
+        0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x60, 0x4D,
+        0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x26, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x00, 0x00, 0xFF, 0x03, 0x01, 0x41,
+        0x00, 0x90, 0x30, 0x60, 0x80, 0x80, 0x80, 0x60, 0x80, 0x30, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    EXPECT_EQ(ReadAll(m_dir / "a.mid"),
+              std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+}
+
+TEST_F(CliTest, PdbWorkedExampleByteForByte) {
+    Song("melody.lrn", SongText({"ignored"}, "19", "120", {"c496", "/intro", "P48", "e4192"}));
+    const Outcome r = Run({"pdb", "melody.lrn"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "melody.PDB\nという名前で保存します\n");
+    std::string expected("melody");
+    expected.resize(32, '\0');
+    const unsigned char rest[] = {
+        0x00, 0x00, 0x00, 0x01, 0x3A, 0xD2, 0x9D, 0x24, 0x3A, 0xD2, 0x9D, 0x24, 0x3A, 0xD2,
+        0x9D, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x4C, 0x52, 0x4E, 0x73, 0x4C, 0x52, 0x4E, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x70, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x72, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x74, 0x40, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x76, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x13, 0x00, 0x78,
+        0x00, 0x15, 0x63, 0x34, 0x39, 0x36, 0x0A, 0x2F, 0x69, 0x6E, 0x74, 0x72, 0x6F, 0x0A,
+        0x50, 0x34, 0x38, 0x0A, 0x65, 0x34, 0x31, 0x39, 0x32, 0x00};
+    expected.append(reinterpret_cast<const char*>(rest), sizeof rest);
+    ASSERT_EQ(expected.size(), 140u);
+    EXPECT_EQ(ReadAll(m_dir / "melody.PDB"), expected);
+}
+
+// --- the examples: the same bytes as the window's exports
+
+class CliExamples : public CliTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliExamples, ExportLikeTheWindow) {
+    const std::string name = GetParam();
+    fs::copy_file(kExamples / (name + ".lrn"), m_dir / (name + ".lrn"));
+    MemorySongWindow window;
+    ASSERT_EQ(ReadSongFile(window, std::fopen((kExamples / (name + ".lrn")).c_str(), "rb")), 0);
+    const lyrane::Song song = SongFromEditors(window);
+    const auto smf = BuildSmfImage(song);
+    ASSERT_TRUE(smf.has_value());
+    const Bytes pdb = BuildPdbImage(song, name + ".lrn");
+
+    EXPECT_EQ(Run({"check", name + ".lrn"}).status, 0);
+    EXPECT_EQ(Run({"smf", name + ".lrn"}).status, 0);
+    EXPECT_EQ(ReadAll(m_dir / (name + ".mid")), std::string(smf->begin(), smf->end()));
+    EXPECT_EQ(Run({"pdb", name + ".lrn"}).status, 0);
+    EXPECT_EQ(ReadAll(m_dir / (name + ".PDB")), std::string(pdb.begin(), pdb.end()));
+    // Shift-JIS and all, the tone is a program and every line a sensible length.
+    const std::int32_t tone = std::atoi(song.tone.c_str());
+    EXPECT_TRUE(tone >= 0 && tone <= 127);
+    EXPECT_LE(song.titleLines.size(), 9u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, CliExamples,
+                         ::testing::Values("scale", "sharps", "rests", "japanese"));
+
+TEST_F(CliTest, TheJapaneseExampleHasAShiftJisTitle) {
+    const std::string file = ReadAll(kExamples / "japanese.lrn");
+    // かえるのうた in Shift-JIS, on the line after the title marker.
+    EXPECT_NE(file.find("\r\n\x82\xa9\x82\xa6\x82\xe9\x82\xcc\x82\xa4\x82\xbd\r\n"),
+              std::string::npos);
+}
+
+// --- streams
+
+TEST_F(CliTest, StandardInputAndOutput) {
+    const std::string song = SongText({"A"}, "0", "120", {"c496"});
+    Song("a.lrn", song);
+    const Outcome file = Run({"smf", "a.lrn", "-o", "-"});
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(file.out.size(), 60u);
+    const Outcome piped = Run({"smf", "-", "-o", "-"}, song);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, file.out);
+    EXPECT_FALSE(fs::exists(m_dir / "a.mid"));
+
+    // The database from standard input is named after the file it goes to.
+    EXPECT_EQ(Run({"pdb", "-", "-o", "tune.PDB"}, song).status, 0);
+    EXPECT_EQ(ReadAll(m_dir / "tune.PDB").substr(0, 5), std::string("tune\0", 5));
+    const Outcome pdb = Run({"pdb", "-o", "-", "-"}, song);
+    EXPECT_EQ(pdb.status, 0);
+    EXPECT_EQ(pdb.out.substr(0, 32), std::string(32, '\0'));
+}
+
+TEST_F(CliTest, OutputOptionAndReplacing) {
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    fs::create_directory(m_dir / "out");
+    WriteAll(m_dir / "out" / "x.mid", "old");
+    ::chmod((m_dir / "out" / "x.mid").c_str(), 0640);
+    const Outcome r = Run({"smf", "-o", "out/x.mid", "a.lrn"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "out/x.mid\nという名前で保存します\n");
+    EXPECT_EQ(fs::file_size(m_dir / "out" / "x.mid"), 48u + 11u);
+    struct stat st {};
+    ::stat((m_dir / "out" / "x.mid").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "out"), fs::directory_iterator()), 1);
+}
+
+// --- refusals: status 1, the window's message, nothing written
+
+struct Refusal {
+    const char* name;
+    const char* command;
+    std::string song;
+    std::string err;  // after "s.lrn"
+};
+
+class CliRefuses : public CliTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CliRefuses, WithTheMessageAndNoFile) {
+    Song("s.lrn", GetParam().song);
+    WriteAll(m_dir / "s.mid", "old");
+    WriteAll(m_dir / "s.PDB", "old");
+    const Outcome r = Run({GetParam().command, "s.lrn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.lrn" + GetParam().err);
+    EXPECT_EQ(ReadAll(m_dir / "s.mid"), "old");
+    EXPECT_EQ(ReadAll(m_dir / "s.PDB"), "old");
+}
+
+std::vector<std::string> Lines(int count, const std::string& line) {
+    return std::vector<std::string>(static_cast<std::size_t>(count), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRefuses,
+    ::testing::Values(
+        Refusal{"TenTitleLines", "smf", SongText(Lines(10, "t"), "0", "120", {"c496"}),
+                ":12: " + std::string(msg::kTitleNineLines) + "\n"},
+        Refusal{"Tone128", "smf", SongText({}, "128", "120", {"c496"}),
+                ":4: " + std::string(msg::kToneOutOfRange) + ": 128\n"},
+        // The tone wins over a bad note, as in the window.
+        Refusal{"ToneMinus1AndABadNote", "smf", SongText({"T"}, "-1", "120", {"E496"}),
+                ":5: " + std::string(msg::kToneOutOfRange) + ": -1\n"},
+        Refusal{"BadNote", "smf", SongText({"T"}, "0", "120", {"c496", "d496 h496 e4"}),
+                ":10:6: " + std::string(msg::kDataError) + ": h496\n"},
+        Refusal{"LengthOutOfRange", "smf", SongText({}, "0", "120", {"c4268435456"}),
+                ":8:1: " + std::string(msg::kDataError) + ": c4268435456\n"},
+        Refusal{"NotASong", "smf", "hello\r\n", ": " + std::string(msg::kNotLyraneData) + "\n"},
+        Refusal{"EmptyFile", "pdb", "", ": " + std::string(msg::kNotLyraneData) + "\n"},
+        Refusal{"TooManyTitleLines", "pdb", SongText(Lines(103, "t"), "0", "120", {}),
+                ": " + std::string(msg::kTitleTooLong) + "\n"},
+        Refusal{"TooManyEventLines", "smf", SongText({}, "0", "120", Lines(653, "c496")),
+                ": " + std::string(msg::kTooManySteps) + "\n"},
+        // 3089 bytes of event text with its NUL: one more than the handheld takes.
+        Refusal{"EventTextTooLong", "pdb", SongText({}, "0", "120", {"/" + std::string(3087, 'x')}),
+                ": " + std::string(msg::kTooManySteps) + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, WhatTheExportsStillTake) {
+    // Nine title lines; a tone the MIDI file refuses goes into the database; 3088
+    // bytes of event text with its NUL.
+    Song("nine.lrn", SongText(Lines(9, "t"), "0", "120", {"c496"}));
+    EXPECT_EQ(Run({"smf", "nine.lrn"}).status, 0);
+    Song("tone.lrn", SongText({}, "200", "120", {"c496"}));
+    EXPECT_EQ(Run({"pdb", "tone.lrn"}).status, 0);
+    EXPECT_EQ(ReadAll(m_dir / "tone.PDB").substr(112, 2), std::string("\x00\xC8", 2));
+    Song("long.lrn", SongText({}, "0", "120", {"/" + std::string(3086, 'x')}));
+    EXPECT_EQ(Run({"pdb", "long.lrn"}).status, 0);
+    EXPECT_EQ(fs::file_size(m_dir / "long.PDB"), 118u + 3088u);
+}
+
+// --- check
+
+TEST_F(CliTest, CheckReportsEveryProblem) {
+    Song("bad.lrn", SongText(Lines(10, "t"), "300", "120",
+                             {"c496 E496", "/ comment h4", "", " c496", "c4-96 d4\x82\xa0x"}));
+    Song("good.lrn", SongText({"T"}, "0", "120", {"c496"}));
+    Song("other.txt", "not a song\r\n");
+    const Outcome r = Run({"check", "good.lrn", "bad.lrn", "other.txt"});
+    EXPECT_EQ(r.status, 1);
+    const std::string data(msg::kDataError);
+    EXPECT_EQ(r.err,
+              Line("bad.lrn:12", msg::kTitleNineLines) +
+                  Line("bad.lrn:14", std::string(msg::kToneOutOfRange) + ": 300") +
+                  Line("bad.lrn:18:6", data + ": E496") + Line("bad.lrn:21:1", data + ":  ") +
+                  Line("bad.lrn:22:1", data + ": c4-96") + Line("bad.lrn:22:11", data + ": x") +
+                  Line("other.txt", msg::kNotLyraneData));
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliTest, CheckFromStandardInputAndMissingFiles) {
+    const Outcome ok = Run({"check", "-"}, SongText({}, "0", "120", {"c496"}));
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.err, "");
+    const Outcome bad = Run({"check", "-"}, SongText({}, "0", "120", {"q4"}));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, Line("<stdin>:8:1", std::string(msg::kDataError) + ": q4"));
+    // A file that cannot be read outweighs a refused one.
+    const Outcome missing = Run({"check", "-", "missing.lrn"}, "");
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, Line("<stdin>", msg::kNotLyraneData) +
+                               Line("missing.lrn", std::string(msg::kOpenFailed) +
+                                                       " (No such file or directory)"));
+}
+
+// --- files that cannot be read or written: status 3
+
+TEST_F(CliTest, UnreadableAndUnwritableFiles) {
+    const Outcome missing = Run({"smf", "missing.lrn"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err,
+              Line("missing.lrn", std::string(msg::kOpenFailed) + " (No such file or directory)"));
+    fs::create_directory(m_dir / "dir.lrn");
+    EXPECT_EQ(Run({"pdb", "dir.lrn"}).status, 3);
+
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    const Outcome noDir = Run({"smf", "a.lrn", "-o", "no/such/dir.mid"});
+    EXPECT_EQ(noDir.status, 3);
+    EXPECT_EQ(noDir.err, Line("no/such/dir.mid",
+                              std::string(msg::kOpenFailed) + " (No such file or directory)"));
+    fs::create_directory(m_dir / "a.PDB");
+    EXPECT_EQ(Run({"pdb", "a.lrn"}).status, 3);
+    EXPECT_TRUE(fs::is_directory(m_dir / "a.PDB"));
+}
+
+// --- usage: status 2
+
+class CliUsage : public CliTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(CliUsage, IsAUsageError) {
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    const Outcome r = Run(GetParam());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("lyrane"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(m_dir / "a.mid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUsage,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frob"},
+                      std::vector<std::string>{"smf"},
+                      std::vector<std::string>{"smf", "-x", "a.lrn"},
+                      std::vector<std::string>{"smf", "a.lrn", "-o"},
+                      std::vector<std::string>{"smf", "a.lrn", "a.lrn"},
+                      std::vector<std::string>{"smf", "a.lrn", "-o", "x", "-o", "y"},
+                      std::vector<std::string>{"smf", "-"}, std::vector<std::string>{"pdb", "-"},
+                      std::vector<std::string>{"check"},
+                      std::vector<std::string>{"check", "-o", "x", "a.lrn"},
+                      std::vector<std::string>{"help", "frob"}));
+
+TEST_F(CliTest, HelpExplainsEveryCommand) {
+    const Outcome r = Run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"lyrane smf SONG.lrn [-o OUT]", "lyrane pdb SONG.lrn [-o OUT]",
+                             "lyrane check SONG.lrn...", "-o -", "Exit status", "standard input"}) {
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    }
+    for (const char* command : {"smf", "pdb", "check"}) {
+        const Outcome own = Run({command, "--help"});
+        EXPECT_EQ(own.status, 0);
+        EXPECT_NE(own.out.find(std::string("Usage: lyrane ") + command), std::string::npos);
+        EXPECT_EQ(Run({"help", command}).out, own.out);
+    }
+    // "--" ends the options: a song may be named "--help".
+    Song("--help", SongText({}, "0", "120", {"c496"}));
+    EXPECT_EQ(Run({"check", "--", "--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace lyrane
