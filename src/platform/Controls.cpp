@@ -1,6 +1,8 @@
 #include "platform/Controls.h"
 
+#include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 
 namespace lyrane {
 
@@ -40,6 +42,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setMargin(0);
     l->setIndent(0);
+    // A stand-in face may set the caption wider than the box made for the original
+    // one: narrow the letters just enough that the caption shows whole.
+    QFont font = l->font();
+    const int advance = QFontMetrics(font).horizontalAdvance(caption);
+    if (advance > rect.width() && advance > 0) {
+        font.setStretch(std::max(50, rect.width() * 100 / advance));
+        l->setFont(font);
+    }
     return l;
 }
 

@@ -1,0 +1,531 @@
+// The platform layer driven with real key and mouse events under the offscreen
+// platform: wrapped lines, line replacement, limits, the one-level undo, the
+// single-line editor, the menu's keys, file drops, the exception box and the dialogs.
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+#include <stdexcept>
+
+#include "QtTestMain.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/LineEditor.h"
+#include "platform/MemoEditor.h"
+#include "platform/QtDialogs.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/ShiftJis.h"
+#include "platform/WindowFilters.h"
+
+using namespace lyrane;
+
+namespace {
+
+// The event list editor of the main window: 240 x 369, Courier New 12, scroll bar.
+std::unique_ptr<MemoEditor> EventEditor() {
+    auto m = std::make_unique<MemoEditor>();
+    m->setGeometry(0, 0, 240, 369);
+    m->setFont(ClassicFont("Courier New", 12));
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return m;
+}
+
+// The title editor: 137 x 125, Arial 13, no scroll bars, 180 characters.
+std::unique_ptr<MemoEditor> TitleEditor() {
+    auto m = std::make_unique<MemoEditor>();
+    m->setGeometry(0, 0, 137, 125);
+    m->setFont(ClassicFont("Arial", 13));
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setCharLimit(180);
+    return m;
+}
+
+void ShowActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// The lines the widget itself lays out, once shown.
+int WidgetLayoutLines(MemoEditor& m) {
+    int n = 0;
+    for (QTextBlock b = m.document()->begin(); b.isValid(); b = b.next()) {
+        m.document()->documentLayout()->blockBoundingRect(b);  // lays the block out
+        n += b.layout()->lineCount();
+    }
+    return n;
+}
+
+std::string Repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+QMimeData* FileMime(const QStringList& paths) {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime->setUrls(urls);
+    return mime;
+}
+
+}  // namespace
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineCountFollowsDisplayedLines_data();
+    void lineCountFollowsDisplayedLines();
+    void countedLinesMatchTheWidgetsOwnLayout();
+    void wrappedLineReadsAsItsPieces();
+    void replaceLinePlacesLikeTheSongReader();
+    void replaceLineWithoutThatLineChangesNothing();
+    void shiftJisRoundTrip();
+    void changeSignalForEveryChange();
+    void modifiedFlagFollowsTheUser();
+    void charLimitCutsTypingAndPaste();
+    void charLimitLeavesProgramTextWhole();
+    void undoIsOneLevel_data();
+    void undoIsOneLevel();
+    void programTextLeavesNothingToUndo();
+    void lineEditorLimitAndFlag();
+    void menuKeysBeatTheFocusedEditor();
+    void fileDropsGiveTheFirstPathWhole();
+    void exceptionLeavingAHandlerIsShown();
+    void fileDialogSettingsAndMemory();
+    void completeExtension_data();
+    void completeExtension();
+    void realMessageBoxAnswers();
+};
+
+void PlatformTest::lineCountFollowsDisplayedLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty") << QByteArray("") << 0;
+    QTest::newRow("one line") << QByteArray("c496") << 1;
+    QTest::newRow("ends with a break") << QByteArray("c496\r\n") << 1;
+    QTest::newRow("two breaks") << QByteArray("c496\r\n\r\n") << 2;
+    QTest::newRow("empty line inside") << QByteArray("a\r\n\r\nb") << 3;
+    // 33 characters of 7.2 pixels are wider than the editor: two lines.
+    QTest::newRow("wrapped") << QByteArray("c496d496e496f496g496a496b496c5960") << 2;
+}
+
+void PlatformTest::lineCountFollowsDisplayedLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, lines);
+    auto m = EventEditor();
+    m->setText(text.toStdString());
+    QCOMPARE(m->lineCount(), lines);
+}
+
+void PlatformTest::countedLinesMatchTheWidgetsOwnLayout() {
+    // The lines counted before the window shows are the lines it then displays.
+    const std::string texts[] = {
+        "c496 d496 e496 f496 g496 a496 b496 c596 d596 e596 f596",
+        Repeat("c496", 40),
+        "/ a comment line that is rather long and has blanks in it\r\nP096 P096",
+        Repeat("ab ", 60),
+    };
+    for (auto make : {EventEditor, TitleEditor}) {
+        for (const std::string& t : texts) {
+            auto m = make();
+            m->setCharLimit(0);
+            m->setText(t);
+            const int before = m->lineCount();
+            m->setAttribute(Qt::WA_DontShowOnScreen);
+            m->show();
+            QCOMPARE(WidgetLayoutLines(*m), before);
+            QCOMPARE(m->lineCount(), before);
+        }
+    }
+}
+
+void PlatformTest::wrappedLineReadsAsItsPieces() {
+    auto m = EventEditor();
+    const std::string longLine = Repeat("c496", 20);  // 80 characters
+    m->setText(longLine + "\r\ne496");
+    QVERIFY(m->lineCount() >= 3);
+    std::string joined;
+    for (int i = 0; i + 1 < m->lineCount(); ++i) {
+        QVERIFY(!m->line(i).empty());
+        joined += m->line(i);
+    }
+    QCOMPARE(joined, longLine);
+    QCOMPARE(m->line(m->lineCount() - 1), std::string("e496"));
+    // A soft break at a blank keeps the blank at the end of its line.
+    m->setText(Repeat("c496 ", 12));
+    QVERIFY(m->lineCount() >= 2);
+    QVERIFY(m->line(0).ends_with(' '));
+}
+
+void PlatformTest::replaceLinePlacesLikeTheSongReader() {
+    auto m = EventEditor();
+    m->clear();
+    m->replaceLine(0, "c496 d496\r\n");
+    QCOMPARE(m->lineCount(), 1);
+    m->replaceLine(1, "e496\r\n");
+    QCOMPARE(m->lineCount(), 2);
+    m->replaceLine(2, "f496");  // a last line without its line end
+    QCOMPARE(m->lineCount(), 3);
+    QCOMPARE(m->text(), std::string("c496 d496\r\ne496\r\nf496"));
+    // Replacing a middle line; CR LF inside the text starts new lines.
+    m->replaceLine(1, "x\r\ny");
+    QCOMPARE(m->text(), std::string("c496 d496\r\nx\r\ny\r\nf496"));
+    // A lone LF is no line break: it stays a byte of its line.
+    m->clear();
+    m->replaceLine(0, "ab\ncd");
+    QCOMPARE(m->lineCount(), 1);
+    QCOMPARE(m->line(0), std::string("ab\ncd"));
+}
+
+void PlatformTest::replaceLineWithoutThatLineChangesNothing() {
+    auto m = EventEditor();
+    m->setText("a\r\nb");
+    m->replaceLine(5, "zzz");
+    m->replaceLine(-1, "zzz");
+    QCOMPARE(m->text(), std::string("a\r\nb"));
+}
+
+void PlatformTest::shiftJisRoundTrip() {
+    // テスト, a backslash, a tilde, the wave dash, NEC's circled 1 and an IBM kanji.
+    const std::string bytes = "\x83\x65\x83\x58\x83\x67\x5c\x7e\x81\x60\x87\x40\xfa\x40";
+    QCOMPARE(DecodeShiftJis(bytes).left(3), QStringLiteral("テスト"));
+    QCOMPARE(EncodeShiftJis(DecodeShiftJis(bytes)), bytes);
+    auto m = TitleEditor();
+    m->setText(bytes + "\r\nSample");
+    QCOMPARE(m->line(0), bytes);
+    QCOMPARE(m->text(), bytes + "\r\nSample");
+    LineEditor e;
+    e.setText("\x83\x65");
+    QCOMPARE(e.QLineEdit::text(), QStringLiteral("テ"));
+    QCOMPARE(e.text(), std::string("\x83\x65"));
+}
+
+void PlatformTest::changeSignalForEveryChange() {
+    auto m = TitleEditor();
+    ShowActive(m.get());
+    QSignalSpy spy(m.get(), &MemoEditor::changed);
+    m->setText("a");
+    QCOMPARE(spy.count(), 1);
+    m->replaceLine(0, "b\r\n");
+    QCOMPARE(spy.count(), 2);
+    m->clear();
+    QVERIFY(spy.count() >= 3);
+    const int before = spy.count();
+    QTest::keyClicks(m.get(), "xy");
+    QCOMPARE(spy.count(), before + 2);
+}
+
+void PlatformTest::modifiedFlagFollowsTheUser() {
+    auto m = TitleEditor();
+    ShowActive(m.get());
+    m->setText("abc");
+    QVERIFY(!m->modified());
+    QTest::keyClick(m.get(), Qt::Key_End);
+    QVERIFY(!m->modified());  // moving the caret is no edit
+    QTest::keyClicks(m.get(), "d");
+    QVERIFY(m->modified());
+    m->setModified(false);
+    QTest::keyClick(m.get(), Qt::Key_Backspace);
+    QVERIFY(m->modified());
+    m->setText("x");
+    QVERIFY(!m->modified());
+}
+
+void PlatformTest::charLimitCutsTypingAndPaste() {
+    auto m = TitleEditor();
+    m->setCharLimit(10);
+    ShowActive(m.get());
+    QTest::keyClicks(m.get(), "abcdefghijkl");
+    QCOMPARE(m->text(), std::string("abcdefghij"));
+    // A line break counts as two: with 8 characters only one more break fits.
+    m->setText("abcdefgh");
+    m->moveCursor(QTextCursor::End);
+    QTest::keyClick(m.get(), Qt::Key_Return);
+    QTest::keyClick(m.get(), Qt::Key_Return);
+    QCOMPARE(m->text(), std::string("abcdefgh\r\n"));
+    // A Japanese character counts two, as in a Shift-JIS edit control.
+    m->setText("abcdefg");
+    m->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("テスト"));
+    m->paste();
+    QCOMPARE(m->text(), std::string("abcdefg\x83\x65"));
+    // A paste replacing a selection may use the selection's room.
+    m->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("0123456789ABC"));
+    m->paste();
+    QCOMPARE(m->text(), std::string("0123456789"));
+}
+
+void PlatformTest::charLimitLeavesProgramTextWhole() {
+    auto m = TitleEditor();
+    const std::string title = Repeat("x", 250);
+    m->setText(title);
+    QCOMPARE(m->text(), title);
+    m->clear();
+    m->replaceLine(0, title + "\r\n");
+    QCOMPARE(m->text(), title + "\r\n");
+    ShowActive(m.get());
+    m->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m.get(), "y");  // already over the limit: nothing more goes in
+    QCOMPARE(m->text(), title + "\r\n");
+}
+
+void PlatformTest::undoIsOneLevel_data() {
+    // Start text, what the user does, the text after one Undo.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("afterUndo");
+    QTest::newRow("typing is one change") << "c4"
+                                          << "type:96 d4"
+                                          << "c4";
+    QTest::newRow("typing after a move is a new change") << "c4"
+                                                         << "type:96|home|type:/"
+                                                         << "c496";
+    QTest::newRow("each delete is one change") << "abc"
+                                               << "end|back|back"
+                                               << "ab";
+    QTest::newRow("paste is one change") << "c4"
+                                         << "type:9|paste"
+                                         << "c49";
+    QTest::newRow("cut is one change") << "c496"
+                                       << "all|cut"
+                                       << "c496";
+    QTest::newRow("typing over a selection") << "c496"
+                                             << "all|type:xy"
+                                             << "c496";
+}
+
+void PlatformTest::undoIsOneLevel() {
+    QFETCH(QString, start);
+    QFETCH(QString, action);
+    QFETCH(QString, afterUndo);
+    auto m = EventEditor();
+    ShowActive(m.get());
+    m->setText(start.toStdString());
+    m->moveCursor(QTextCursor::End);
+    QVERIFY(!m->canUndo());
+    QApplication::clipboard()->setText(QStringLiteral("PASTE"));
+    for (const QString& step : action.split(QLatin1Char('|'))) {
+        if (step.startsWith(QLatin1String("type:")))
+            QTest::keyClicks(m.get(), step.mid(5));
+        else if (step == QLatin1String("home"))
+            QTest::keyClick(m.get(), Qt::Key_Home);
+        else if (step == QLatin1String("end"))
+            QTest::keyClick(m.get(), Qt::Key_End);
+        else if (step == QLatin1String("back"))
+            QTest::keyClick(m.get(), Qt::Key_Backspace);
+        else if (step == QLatin1String("paste"))
+            m->paste();
+        else if (step == QLatin1String("cut"))
+            m->cut();
+        else if (step == QLatin1String("all"))
+            m->selectAll();
+    }
+    const QString edited = m->toPlainText();
+    QVERIFY(m->canUndo());
+    m->undo();
+    QCOMPARE(m->toPlainText(), afterUndo);
+    QVERIFY(m->modified());
+    m->undo();  // a second Undo restores the change
+    QCOMPARE(m->toPlainText(), edited);
+    QVERIFY(m->canUndo());
+}
+
+void PlatformTest::programTextLeavesNothingToUndo() {
+    auto m = EventEditor();
+    ShowActive(m.get());
+    QTest::keyClicks(m.get(), "c496");
+    QVERIFY(m->canUndo());
+    m->setText("d496");
+    QVERIFY(!m->canUndo());
+    QTest::keyClicks(m.get(), "x");
+    QVERIFY(m->canUndo());
+    m->clear();
+    QVERIFY(!m->canUndo());
+    m->replaceLine(0, "e496\r\n");
+    QVERIFY(!m->canUndo());
+    m->undo();
+    QCOMPARE(m->text(), std::string("e496\r\n"));
+    QVERIFY(!m->document()->isUndoAvailable());  // Qt's own stack stays off
+}
+
+void PlatformTest::lineEditorLimitAndFlag() {
+    LineEditor e;
+    e.setCharLimit(3);
+    ShowActive(&e);
+    QTest::keyClicks(&e, "12ab");
+    QCOMPARE(e.text(), std::string("12a"));  // letters are taken, a fourth character not
+    QVERIFY(e.modified());
+    e.setText("12345");  // the program's text is placed whole
+    QCOMPARE(e.text(), std::string("12345"));
+    QVERIFY(!e.modified());
+    e.end(false);
+    QTest::keyClicks(&e, "6");
+    QCOMPARE(e.text(), std::string("12345"));
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClicks(&e, "xy");
+    QCOMPARE(e.text(), std::string("12x"));
+}
+
+void PlatformTest::menuKeysBeatTheFocusedEditor() {
+    QWidget window;
+    auto* memo = new MemoEditor(&window);
+    memo->setGeometry(0, 0, 200, 100);
+    auto* line = new LineEditor(&window);
+    line->setGeometry(0, 110, 60, 24);
+    int undoRuns = 0;
+    MenuKeyFilter keys;
+    keys.addKey(Qt::CTRL | Qt::Key_Z, [&] { ++undoRuns; });
+    keys.addKey(Qt::CTRL | Qt::Key_V, [] {});
+    keys.addKey(Qt::CTRL | Qt::Key_Y, nullptr);
+    keys.watch(&window);
+    ShowActive(&window);
+    QApplication::clipboard()->setText(QStringLiteral("PASTE"));
+    for (QWidget* w : {static_cast<QWidget*>(memo), static_cast<QWidget*>(line)}) {
+        w->setFocus();
+        QTest::keyClicks(w, "ab");
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+    }
+    QCOMPARE(undoRuns, 2);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
+    QCOMPARE(line->QLineEdit::text(), QStringLiteral("ab"));
+}
+
+void PlatformTest::fileDropsGiveTheFirstPathWhole() {
+    QWidget window;
+    window.resize(300, 200);
+    auto* memo = new MemoEditor(&window);
+    memo->setGeometry(0, 0, 200, 100);
+    std::vector<std::string> dropped;
+    FileDropFilter drops([&](const std::string& p) { dropped.push_back(p); });
+    drops.watch(&window);
+    drops.watch(memo->viewport());
+    ShowActive(&window);
+    const QString longPath =
+        QStringLiteral("/tmp/") + QString(300, QLatin1Char('n')) + QStringLiteral(".lrn");
+    auto drop = [&](QWidget* target) {
+        std::unique_ptr<QMimeData> mime(
+            FileMime({longPath, QStringLiteral("/tmp/b.lrn"), QStringLiteral("/tmp/c.lrn")}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(target, &dropEvent);
+        return accepted;
+    };
+    QVERIFY(!drop(memo->viewport()));  // not accepting yet
+    QVERIFY(dropped.empty());
+    drops.setAccepting(true);
+    QVERIFY(drop(memo->viewport()));
+    QVERIFY(drop(&window));
+    QCOMPARE(dropped.size(), std::size_t(2));
+    QCOMPARE(dropped[0], longPath.toStdString());  // whole, not cut at 254 characters
+    QCOMPARE(memo->toPlainText(), QString());      // the editor took no text from it
+}
+
+void PlatformTest::exceptionLeavingAHandlerIsShown() {
+    ScriptedDialogs dialogs;
+    Application::instance()->setExceptionBoxes(&dialogs);
+    QWidget window;
+    auto* raw = new QPushButton(QStringLiteral("raw"), &window);
+    raw->setGeometry(0, 0, 80, 25);
+    auto* guarded = new QPushButton(QStringLiteral("guarded"), &window);
+    guarded->setGeometry(0, 30, 80, 25);
+    int state = 1;
+    // One handler throws straight into the event dispatch, the other runs guarded.
+    QObject::connect(raw, &QPushButton::clicked, [&] { throw std::runtime_error("not open"); });
+    QObject::connect(guarded, &QPushButton::clicked, [&] {
+        Guarded([&] {
+            throw std::runtime_error("guarded failure");
+            state = 2;
+        });
+    });
+    ShowActive(&window);
+    QTest::mouseClick(raw, Qt::LeftButton);
+    QTest::mouseClick(guarded, Qt::LeftButton);
+    Application::instance()->setExceptionBoxes(nullptr);
+    const std::vector<ScriptedDialogs::Box> expected = {
+        {"not open", MessageCaption::None, MessageIcon::Error, MessageButtons::Ok},
+        {"guarded failure", MessageCaption::None, MessageIcon::Error, MessageButtons::Ok}};
+    QVERIFY(dialogs.boxes() == expected);
+    QCOMPARE(state, 1);
+    QVERIFY(window.isVisible());  // the program goes on
+}
+
+void PlatformTest::fileDialogSettingsAndMemory() {
+    ScriptedDialogs dialogs;
+    FileDialog open(FileDialog::Kind::Open, "lyrane(*lrn)|*.lrn", "*.lrn");
+    QCOMPARE(open.filterDescription(), std::string("lyrane(*lrn)"));
+    QCOMPARE(open.filterPattern(), std::string("*.lrn"));
+    dialogs.choose("/songs/tune");
+    dialogs.choose(std::nullopt);
+    QVERIFY(open.execute(dialogs));
+    QCOMPARE(open.fileName(), std::string("/songs/tune.lrn"));  // completed
+    QVERIFY(!open.execute(dialogs));                            // cancelled
+    QCOMPARE(open.fileName(), std::string("/songs/tune.lrn"));  // remembered
+    QCOMPARE(dialogs.fileRequests().size(), std::size_t(2));
+    QCOMPARE(dialogs.fileRequests()[1].request.fileName, std::string("/songs/tune.lrn"));
+    QCOMPARE(dialogs.fileRequests()[1].request.defaultExtension, std::string("*.lrn"));
+    QVERIFY(dialogs.fileRequests()[1].kind == FileDialog::Kind::Open);
+}
+
+void PlatformTest::completeExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("completed");
+    QTest::newRow("no extension") << "/a/tune"
+                                  << "/a/tune.lrn";
+    QTest::newRow("has one") << "/a/tune.lrn"
+                             << "/a/tune.lrn";
+    QTest::newRow("another one") << "/a/tune.txt"
+                                 << "/a/tune.txt";
+    QTest::newRow("dot in the folder") << "/a.b/tune"
+                                       << "/a.b/tune.lrn";
+    QTest::newRow("relative") << "tune"
+                              << "tune.lrn";
+}
+
+void PlatformTest::completeExtension() {
+    QFETCH(QString, name);
+    QFETCH(QString, completed);
+    QCOMPARE(QString::fromStdString(CompleteExtension(name.toStdString(), "*.lrn")), completed);
+}
+
+void PlatformTest::realMessageBoxAnswers() {
+    // One smoke test of the real box: it shows the caption and answers the button.
+    QtDialogs dialogs;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        title = box->windowTitle();
+        const auto buttons = box->findChildren<QPushButton*>();
+        for (QPushButton* b : buttons)
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("No")) b->click();
+    });
+    const MessageAnswer a = dialogs.show("question", MessageCaption::Lyrane, MessageIcon::Warning,
+                                         MessageButtons::YesNoCancel);
+    QCOMPARE(title, QStringLiteral("Lyrane"));
+    QVERIFY(a == MessageAnswer::No);
+}
+
+LYRANE_QTEST_MAIN(PlatformTest)
+#include "PlatformTest.moc"

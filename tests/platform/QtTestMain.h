@@ -1,0 +1,36 @@
+#pragma once
+
+// main() for the Qt Test suites: the offscreen platform unless another is asked for,
+// a private runtime folder, and the program's own application object, so that the
+// exception box is the one the program uses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Application.h"
+
+namespace lyrane::test {
+
+inline void PrepareQtEnvironment() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string dir = "/tmp/lyrane-test-runtime-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        chmod(dir.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+}
+
+}  // namespace lyrane::test
+
+#define LYRANE_QTEST_MAIN(TestClass)                          \
+    int main(int argc, char** argv) {                         \
+        lyrane::test::PrepareQtEnvironment();                 \
+        lyrane::Application app(argc, argv);                  \
+        app.setApplicationName(QStringLiteral("lyrane-win")); \
+        TestClass test;                                       \
+        return QTest::qExec(&test, argc, argv);               \
+    }
