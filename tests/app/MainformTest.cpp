@@ -1,0 +1,854 @@
+// The main window driven with real key and mouse events under the offscreen platform,
+// with scripted answers to its boxes and dialogs: the layout and menu tables, start-up,
+// the document commands and their state table, the edit commands, drops, the command
+// line, the exception box, help, About, and a round trip through a song file.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/AppResources.h"
+#include "app/TAbout.h"
+#include "app/TMainform.h"
+#include "platform/QtTestMain.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/WindowFilters.h"
+#include "song/Messages.h"
+
+using namespace lyrane;
+
+namespace {
+
+using Box = ScriptedDialogs::Box;
+
+class RecordingPlayer : public MediaPlayer {
+public:
+    void setFileName(const std::string& path) override { calls.push_back("setFileName " + path); }
+    void open() override { calls.push_back("open"); }
+    void play() override { calls.push_back("play"); }
+    void rewind() override { calls.push_back("rewind"); }
+    void stop() override { calls.push_back("stop"); }
+    void setNotify(std::function<void()> onNotify) override { notify = std::move(onNotify); }
+    std::vector<std::string> calls;
+    std::function<void()> notify;
+};
+
+// Dialogs whose open dialog fails with an exception.
+class ThrowingDialogs : public ScriptedDialogs {
+public:
+    std::optional<std::string> openFileName(const FileDialogRequest&) override {
+        throw std::runtime_error("the dialog broke");
+    }
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+const std::string kMarkerHyphens(57, '-');
+
+// A song file from its parts, every line ended by CR LF.
+std::string SongBytes(const std::vector<std::string>& title, const std::string& tone,
+                      const std::string& tempo, const std::vector<std::string>& events) {
+    std::string s = "LYRANE Ver. 1.00 DATA\r\n)TR" + kMarkerHyphens + "\r\n";
+    for (const auto& l : title) s += l + "\r\n";
+    s += ")TN" + kMarkerHyphens + "\r\n" + tone + "\r\n)TP" + kMarkerHyphens + "\r\n" + tempo +
+         "\r\n)EV" + kMarkerHyphens + "\r\n";
+    for (const auto& l : events) s += l + "\r\n";
+    return s;
+}
+
+Box Info(std::string text) {
+    return {std::move(text), MessageCaption::Lyrane, MessageIcon::Information, MessageButtons::Ok};
+}
+Box SaveQuestion(const std::string& songFileName) {
+    return {songFileName + std::string(msg::kFileChanged), MessageCaption::Lyrane,
+            MessageIcon::Warning, MessageButtons::YesNoCancel};
+}
+Box OverwriteQuestion(const std::string& path) {
+    return {path + std::string(msg::kFileExists), MessageCaption::Lyrane, MessageIcon::Warning,
+            MessageButtons::YesNo};
+}
+
+// One main window with scripted dialogs, a recording player and a recorded exit.
+struct Window {
+    explicit Window(std::vector<std::string> arguments = {},
+                    std::unique_ptr<ScriptedDialogs> d = std::make_unique<ScriptedDialogs>())
+        : dialogs(std::move(d)), form(std::make_unique<TMainform>(*dialogs, player)) {
+        form->setExitFunction([this](int status) { exits.push_back(status); });
+        form->setArguments(std::move(arguments));
+        Application::instance()->setExceptionBoxes(dialogs.get());
+    }
+    ~Window() { Application::instance()->setExceptionBoxes(nullptr); }
+
+    bool show() {
+        form->show();
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+    // Types into an editor as the user does.
+    void type(QWidget* w, const QString& text) {
+        w->setFocus();
+        QTest::keyClicks(w, text);
+    }
+    void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(w, k, mods);
+    }
+    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    QString caption() const { return form->windowTitle(); }
+    bool anyModified() const {
+        return form->Memo1->modified() || form->TrackName->modified() || form->Tone->modified() ||
+               form->Tempo->modified();
+    }
+    // Drops files on a widget of the window the way a file manager does.
+    bool drop(QWidget* target, const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return true;
+    }
+
+    RecordingPlayer player;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TMainform> form;
+    std::vector<int> exits;
+};
+
+}  // namespace
+
+class MainformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void layoutTable();
+    void menuTable();
+    void startUpState();
+    void fileDialogSettings();
+    void newCommand_data();
+    void newCommand();
+    void openCommand_data();
+    void openCommand();
+    void saveAndSaveAs();
+    void overwriteRefusedComesBackWithSongFileName();
+    void yesSavesAsEvenWithAFileName();
+    void exitEndsAtOnce();
+    void closingAsks();
+    void commandLineOpensTheFirstArgument();
+    void commandLineWithMissingFile();
+    void droppedFileReplacesWithoutQuestion();
+    void editKeysDoNothingOutsideTheSongEditors();
+    void undoIsOfferedByMemo1Only();
+    void undoTwiceRestoresAndPlacedTextHasNoUndo();
+    void cutCopyPasteThroughTheMenu();
+    void titleWarningOnEveryChange();
+    void titleWarningWhileReading();
+    void pasteIntoTitleWarnsOnceAndKeepsFocus();
+    void exceptionBoxAndStateUnchanged();
+    void roundTrip();
+    void helpShowsOurContents();
+    void aboutDialog();
+
+private:
+    QTemporaryDir m_dir;
+    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
+};
+
+void MainformTest::init() {
+    QApplication::clipboard()->clear();
+}
+
+void MainformTest::layoutTable() {
+    struct Row {
+        const char* name;
+        const char* kind;
+        QRect geometry;
+        const char* caption;
+        const char* face;
+        int pixels;
+        int limit;  // -1: none of its own
+    };
+    const Row rows[] = {
+        {"Label1", "QLabel", {9, 0, 62, 12}, "Track Name", "IPAPGothic", 12, -1},
+        {"TrackName", "lyrane::MemoEditor", {8, 16, 137, 125}, "", "Liberation Sans", 13, 180},
+        {"Memo1", "lyrane::MemoEditor", {153, 0, 240, 369}, "", "Liberation Mono", 12, 0},
+        {"New", "QPushButton", {8, 152, 57, 25}, "New", "IPAPGothic", 12, -1},
+        {"Open", "QPushButton", {8, 184, 57, 25}, "Open", "IPAPGothic", 12, -1},
+        {"Save", "QPushButton", {8, 216, 57, 25}, "Save", "IPAPGothic", 12, -1},
+        {"SaveAs", "QPushButton", {8, 248, 57, 25}, "SaveAs", "IPAPGothic", 12, -1},
+        {"Ex2SMF", "QPushButton", {8, 279, 57, 26}, "Ex2SMF", "IPAPGothic", 12, -1},
+        {"Ex2PDB", "QPushButton", {8, 311, 57, 26}, "Ex2PDB", "IPAPGothic", 12, -1},
+        {"Exit", "QPushButton", {8, 344, 57, 25}, "Exit", "IPAPGothic", 12, -1},
+        {"Label2", "QLabel", {73, 160, 41, 12}, "ToneNo.", "IPAPGothic", 12, -1},
+        {"Tone", "lyrane::LineEditor", {112, 156, 33, 24}, "", "Liberation Mono", 13, 3},
+        {"Label3", "QLabel", {73, 192, 38, 12}, "Tempo ", "IPAPGothic", 12, -1},
+        {"Tempo", "lyrane::LineEditor", {112, 188, 33, 24}, "", "Liberation Mono", 13, 3},
+        {"Repeat", "QLabel", {73, 244, 36, 12}, "Repeat", "IPAPGothic", 12, -1},
+        {"RepTimes", "lyrane::LineEditor", {112, 240, 33, 24}, "", "Liberation Mono", 13, 3},
+        {"Stop", "QPushButton", {72, 280, 73, 25}, "Stop", "IPAPGothic", 12, -1},
+        {"Play", "QPushButton", {72, 312, 73, 57}, "Play", "IPAPGothic", 12, -1},
+    };
+    Window w;
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+    QCOMPARE(w.form->centralWidget()->size(), QSize(399, 375));
+    QCOMPARE(QFontInfo(w.form->font()).family(), QStringLiteral("IPAPGothic"));
+    for (const Row& r : rows) {
+        auto* c = w.form->findChild<QWidget*>(QLatin1String(r.name));
+        QVERIFY2(c, r.name);
+        QCOMPARE(c->parentWidget(), w.form->centralWidget());
+        QCOMPARE(QLatin1String(c->metaObject()->className()), QLatin1String(r.kind));
+        QCOMPARE(c->geometry(), r.geometry);
+        QCOMPARE(QFontInfo(c->font()).family(), QString::fromUtf8(r.face));
+        QCOMPARE(QFontInfo(c->font()).pixelSize(), r.pixels);
+        if (auto* b = qobject_cast<QPushButton*>(c)) {
+            QCOMPARE(b->text(), QString::fromUtf8(r.caption));
+            QVERIFY(!b->isDefault() && !b->autoDefault());
+        } else if (auto* l = qobject_cast<QLabel*>(c)) {
+            QCOMPARE(l->text(), QString::fromUtf8(r.caption));
+        } else if (auto* m = qobject_cast<MemoEditor*>(c)) {
+            QCOMPARE(m->charLimit(), r.limit);
+            QVERIFY(m->toPlainText().isEmpty());
+            QCOMPARE(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(m->verticalScrollBarPolicy(), std::string_view(r.name) == "Memo1"
+                                                       ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAlwaysOff);
+        } else if (auto* e = qobject_cast<LineEditor*>(c)) {
+            QCOMPARE(e->charLimit(), r.limit);
+            QVERIFY(e->text().empty());
+        }
+    }
+    // The tab order: the focus chain visits the controls in this order.
+    const QStringList order = {"Memo1",  "TrackName", "Open",   "Play",  "Save",
+                               "Tone",   "Tempo",     "Exit",   "Stop",  "New",
+                               "SaveAs", "RepTimes",  "Ex2PDB", "Ex2SMF"};
+    QStringList chain;
+    QWidget* c = w.form->Memo1;
+    do {
+        if (order.contains(c->objectName()) && !chain.contains(c->objectName()))
+            chain << c->objectName();
+        c = c->nextInFocusChain();
+    } while (c != w.form->Memo1);
+    QCOMPARE(chain, order);
+}
+
+void MainformTest::menuTable() {
+    struct Row {
+        const char* menu;
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Row rows[] = {
+        {"FileF1", "NewN1", "New(&N)", ""},
+        {"FileF1", "LoadL1", "Open(&O)", ""},
+        {"FileF1", "N2", "", ""},
+        {"FileF1", "SaveS1", "Save(&S)", "Ctrl+S"},
+        {"FileF1", "SaveAsA1", "Save As(&A)", ""},
+        {"FileF1", "N3", "", ""},
+        {"FileF1", "SaveMIDIM1", "Export to SMF(&E)", ""},
+        {"FileF1", "ExporttoPDB1", "Export to PDB(&P)", ""},
+        {"FileF1", "N4", "", ""},
+        {"FileF1", "ExitX1", "Exit(&X)", ""},
+        {"EditE1", "UndoU1", "Undo(&U)", "Ctrl+Z"},
+        {"EditE1", "N1", "", ""},
+        {"EditE1", "CutC1", "Cut(&T)", "Ctrl+X"},
+        {"EditE1", "CopyC1", "Copy(&C)", "Ctrl+C"},
+        {"EditE1", "PasteP1", "Paste(&P)", "Ctrl+V"},
+        {"Help1", "HelpH1", "Help(&H)", ""},
+        {"Help1", "AboutA1", "About(A)", ""},
+    };
+    Window w;
+    const QList<QAction*> top = w.form->MainMenu1->actions();
+    QCOMPARE(top.size(), 3);
+    QCOMPARE(top[0]->text(), QStringLiteral("File(&F)"));
+    QCOMPARE(top[1]->text(), QStringLiteral("Edit(&E)"));
+    QCOMPARE(top[2]->text(), QStringLiteral("Help(&H)"));
+    std::map<QString, int> index;
+    for (const Row& r : rows) {
+        auto* menu = w.form->findChild<QMenu*>(QLatin1String(r.menu));
+        QVERIFY(menu);
+        const QList<QAction*> items = menu->actions();
+        const int i = index[QLatin1String(r.menu)]++;
+        QVERIFY(i < items.size());
+        QAction* a = items[i];
+        QCOMPARE(a->objectName(), QLatin1String(r.name));
+        QCOMPARE(a->isSeparator(), *r.caption == 0);
+        if (!a->isSeparator()) QCOMPARE(a->text(), QString::fromUtf8(r.caption));
+        QCOMPARE(a->shortcut().toString(), QLatin1String(r.shortcut));
+        QVERIFY(a->isEnabled());
+    }
+    QCOMPARE(w.form->FileF1->actions().size(), 10);
+    QCOMPARE(w.form->EditE1->actions().size(), 5);
+    QCOMPARE(w.form->Help1->actions().size(), 2);
+}
+
+void MainformTest::startUpState() {
+    Window w;
+    QVERIFY(!w.form->dropFilter().accepting());  // not before the window shows
+    QVERIFY(w.show());
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+    QVERIFY(w.form->songFileName().empty());
+    QCOMPARE(w.form->playCountForTest(), 0);
+    QCOMPARE(w.form->stopRequestedForTest(), 0);
+    for (MemoEditor* m : {w.form->Memo1, w.form->TrackName}) QCOMPARE(m->lineCount(), 0);
+    for (LineEditor* e : {w.form->Tone, w.form->Tempo, w.form->RepTimes})
+        QVERIFY(e->text().empty());
+    QVERIFY(w.form->Memo1->hasFocus());
+    QVERIFY(w.form->dropFilter().accepting());
+    QVERIFY(w.dialogs->boxes().empty());
+    QVERIFY(w.form->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QVERIFY(w.player.notify);  // the player's notification reaches the window
+}
+
+void MainformTest::fileDialogSettings() {
+    Window w;
+    QVERIFY(w.show());
+    w.click(w.form->Open);
+    w.click(w.form->SaveAs);
+    const auto& requests = w.dialogs->fileRequests();
+    QCOMPARE(requests.size(), std::size_t(2));
+    QVERIFY(requests[0].kind == FileDialog::Kind::Open);
+    QCOMPARE(requests[0].request.filterDescription, std::string("lyrane(*lrn)"));
+    QCOMPARE(requests[0].request.filterPattern, std::string("*.lrn"));
+    QCOMPARE(requests[0].request.defaultExtension, std::string("*.lrn"));
+    QVERIFY(requests[1].kind == FileDialog::Kind::Save);
+    QCOMPARE(requests[1].request.filterDescription, std::string("lyrane(*.lrn)"));
+    QCOMPARE(requests[1].request.filterPattern, std::string("*.lrn"));
+    QCOMPARE(requests[1].request.defaultExtension, std::string("*.lrn"));
+}
+
+void MainformTest::newCommand_data() {
+    QTest::addColumn<QString>("edit");    // which editor the user changes
+    QTest::addColumn<QString>("answer");  // the answer to the save question
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("nothing changed") << ""
+                                     << "" << false << true;
+    QTest::newRow("only the repeat count") << "RepTimes"
+                                           << "" << false << true;
+    QTest::newRow("tone changed, Cancel") << "Tone"
+                                          << "Cancel" << true << false;
+    QTest::newRow("events changed, No") << "Memo1"
+                                        << "No" << true << true;
+    QTest::newRow("title changed, Yes, dialog cancelled") << "TrackName"
+                                                          << "Yes" << true << true;
+}
+
+void MainformTest::newCommand() {
+    QFETCH(QString, edit);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, cleared);
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496");
+    w.type(w.form->RepTimes, "3");
+    w.form->Memo1->setModified(false);
+    w.form->RepTimes->setModified(false);
+    if (!edit.isEmpty()) w.type(w.form->findChild<QWidget*>(edit), "7");
+    if (answer == "Yes") w.dialogs->answer(MessageAnswer::Yes);
+    if (answer == "No") w.dialogs->answer(MessageAnswer::No);
+    if (answer == "Cancel") w.dialogs->answer(MessageAnswer::Cancel);
+    w.click(w.form->New);
+    if (asked) {
+        QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
+        // No file name yet: the question begins with an empty line.
+        QVERIFY(w.dialogs->boxes()[0] == SaveQuestion(""));
+    } else {
+        QVERIFY(w.dialogs->boxes().empty());
+    }
+    QCOMPARE(w.dialogs->fileRequests().size(), std::size_t(answer == "Yes" ? 1 : 0));
+    QCOMPARE(w.form->Memo1->lineCount(), cleared ? 0 : 1);
+    QCOMPARE(w.caption(), cleared ? QStringLiteral("Lyrane") : QStringLiteral("Lyrane Win"));
+    QCOMPARE(w.anyModified(), !cleared);
+    QVERIFY(w.form->RepTimes->text().starts_with("3"));  // New keeps the repeat count
+    QCOMPARE(w.dialogs->unscripted(), answer == "Yes" ? 1 : 0);
+}
+
+void MainformTest::openCommand_data() {
+    QTest::addColumn<QByteArray>("file");  // contents; "missing" for no file
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("icon");  // MessageIcon of the one box, or -1
+    QTest::newRow("a song") << QByteArray::fromStdString(
+                                   SongBytes({"Tune"}, "5", "90", {"c496 d496", "e496"}))
+                            << true << "" << -1;
+    QTest::newRow("missing file") << QByteArray("missing") << false
+                                  << QString::fromUtf8(msg::kOpenFailed)
+                                  << int(MessageIcon::Information);
+    QTest::newRow("not a song") << QByteArray("hello\r\n") << false
+                                << QString::fromUtf8(msg::kNotLyraneData)
+                                << int(MessageIcon::Warning);
+}
+
+void MainformTest::openCommand() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, opens);
+    QFETCH(QString, message);
+    QFETCH(int, icon);
+    const std::string p = path("open.lrn");
+    std::remove(p.c_str());
+    if (file != "missing") WriteBytes(p, file.toStdString());
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "x");
+    // Cancelling the dialog changes nothing.
+    w.dialogs->answer(MessageAnswer::No);
+    w.click(w.form->Open);
+    QCOMPARE(w.form->Memo1->text(), std::string("x"));
+    w.dialogs->clearRecord();
+    w.dialogs->answer(MessageAnswer::No);
+    w.dialogs->choose(p);
+    w.form->LoadL1->trigger();
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(opens ? 1 : 2));
+    if (opens) {
+        QCOMPARE(w.form->songFileName(), p);
+        QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(p));
+        QCOMPARE(w.form->TrackName->text(), std::string("Tune\r\n"));
+        QCOMPARE(w.form->Tone->text(), std::string("5"));
+        QCOMPARE(w.form->Tempo->text(), std::string("90"));
+        QCOMPARE(w.form->Memo1->lineCount(), 2);
+        QVERIFY(!w.anyModified());
+        QVERIFY(w.form->Play->hasFocus());
+        w.form->EditE1Click();
+        QVERIFY(!w.form->UndoU1->isEnabled());
+    } else {
+        const Box& b = w.dialogs->boxes()[1];
+        QCOMPARE(QString::fromStdString(b.text), message);
+        QCOMPARE(int(b.icon), icon);
+        QVERIFY(b.caption == (icon == int(MessageIcon::Information) ? MessageCaption::Lyrane
+                                                                    : MessageCaption::None));
+        QVERIFY(w.form->songFileName().empty());
+        QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+    }
+}
+
+void MainformTest::saveAndSaveAs() {
+    const std::string p = path("saved.lrn");
+    std::remove(p.c_str());
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->TrackName, "Sample");
+    w.type(w.form->Memo1, "c496 d496");
+    w.key(w.form->Memo1, Qt::Key_Return);
+    w.type(w.form->Memo1, "e496");
+    // Save without a file name asks for one; the name typed without .lrn gets it.
+    w.dialogs->choose(path("saved"));
+    w.form->Memo1->setFocus();
+    w.key(w.form->Memo1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.dialogs->fileRequests().size(), std::size_t(1));
+    QCOMPARE(ReadBytes(p), SongBytes({"Sample"}, "0", "120", {"c496 d496", "e496"}));
+    QCOMPARE(w.form->songFileName(), p);
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(p));
+    QVERIFY(!w.anyModified());
+    // Save with a file name writes at once: no dialog, no question.
+    w.type(w.form->Tone, "12");
+    w.click(w.form->Save);
+    QCOMPARE(w.dialogs->fileRequests().size(), std::size_t(1));
+    QVERIFY(w.dialogs->boxes().empty());
+    QCOMPARE(ReadBytes(p), SongBytes({"Sample"}, "12", "120", {"c496 d496", "e496"}));
+    // Save As to a new name.
+    const std::string q = path("other.lrn");
+    std::remove(q.c_str());
+    w.dialogs->choose(q);
+    w.form->SaveAsA1->trigger();
+    QCOMPARE(w.dialogs->fileRequests().back().request.fileName, p);  // preset
+    QCOMPARE(ReadBytes(q), ReadBytes(p));
+    QCOMPARE(w.form->songFileName(), q);
+    // A write that cannot happen: its message, and nothing changes.
+    w.type(w.form->Tone, "3");
+    w.dialogs->choose(path("no-such-folder/x.lrn"));
+    w.click(w.form->SaveAs);
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
+    QCOMPARE(w.dialogs->boxes()[0].caption, MessageCaption::Lyrane);
+    QCOMPARE(w.form->songFileName(), q);
+    QVERIFY(w.anyModified());
+}
+
+void MainformTest::overwriteRefusedComesBackWithSongFileName() {
+    const std::string own = path("own.lrn");
+    const std::string existing = path("existing.lrn");
+    WriteBytes(own, SongBytes({}, "0", "120", {}));
+    WriteBytes(existing, "keep me");
+    Window w({own});
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496");
+    w.dialogs->choose(existing);
+    w.dialogs->answer(MessageAnswer::No);  // do not overwrite
+    w.dialogs->choose(std::nullopt);       // then cancel the dialog that comes back
+    w.click(w.form->SaveAs);
+    const auto& requests = w.dialogs->fileRequests();
+    QCOMPARE(requests.size(), std::size_t(2));
+    QCOMPARE(requests[0].request.fileName, own);
+    QCOMPARE(requests[1].request.fileName, own);  // not the name just refused
+    QVERIFY(w.dialogs->boxes() == std::vector<Box>{OverwriteQuestion(existing)});
+    QCOMPARE(ReadBytes(existing), std::string("keep me"));
+    QCOMPARE(w.form->songFileName(), own);
+    QVERIFY(w.anyModified());
+    // Yes in the question writes the file.
+    w.dialogs->clearRecord();
+    w.dialogs->choose(existing);
+    w.dialogs->answer(MessageAnswer::Yes);
+    w.click(w.form->SaveAs);
+    QCOMPARE(ReadBytes(existing), SongBytes({}, "0", "120", {"c496"}));
+    QCOMPARE(w.form->songFileName(), existing);
+}
+
+void MainformTest::yesSavesAsEvenWithAFileName() {
+    const std::string own = path("named.lrn");
+    WriteBytes(own, SongBytes({"T"}, "0", "120", {"c496"}));
+    Window w({own});
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "d496 ");
+    w.dialogs->answer(MessageAnswer::Yes);  // save?
+    w.dialogs->choose(own);                 // the dialog comes preset; confirm it
+    w.dialogs->answer(MessageAnswer::Yes);  // overwrite? yes
+    w.dialogs->choose(std::nullopt);        // then the open dialog: cancel
+    w.click(w.form->Open);
+    const std::vector<Box> expected = {SaveQuestion(own), OverwriteQuestion(own)};
+    QVERIFY(w.dialogs->boxes() == expected);
+    QCOMPARE(w.dialogs->fileRequests()[0].request.fileName, own);
+    QVERIFY(w.dialogs->fileRequests()[1].kind == FileDialog::Kind::Open);
+    QCOMPARE(ReadBytes(own), SongBytes({"T"}, "0", "120", {"d496 c496"}));
+    QCOMPARE(w.form->Memo1->text(), std::string("d496 c496\r\n"));  // the song stays
+}
+
+void MainformTest::exitEndsAtOnce() {
+    Window w;
+    QVERIFY(w.show());
+    w.dialogs->answer(MessageAnswer::Cancel);
+    w.type(w.form->Memo1, "c496");
+    w.click(w.form->Exit);
+    QVERIFY(w.exits.empty());
+    w.dialogs->answer(MessageAnswer::No);
+    w.form->ExitX1->trigger();
+    QCOMPARE(w.exits, std::vector<int>{0});
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(2));  // no close question follows
+    // Nothing changed: Exit goes on without a question.
+    Window clean;
+    QVERIFY(clean.show());
+    clean.click(clean.form->Exit);
+    QCOMPARE(clean.exits, std::vector<int>{0});
+    QVERIFY(clean.dialogs->boxes().empty());
+}
+
+void MainformTest::closingAsks() {
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496");
+    w.dialogs->answer(MessageAnswer::Cancel);
+    QVERIFY(!w.form->close());
+    QVERIFY(w.form->isVisible());
+    QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+    QVERIFY(w.anyModified());
+    w.dialogs->answer(MessageAnswer::No);
+    QVERIFY(w.form->close());
+    QVERIFY(!w.form->isVisible());
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(2));
+    QVERIFY(w.exits.empty());
+}
+
+void MainformTest::commandLineOpensTheFirstArgument() {
+    const std::string first = path("first.lrn");
+    const std::string second = path("second.lrn");
+    WriteBytes(first, SongBytes({"First"}, "1", "100", {"c496"}));
+    WriteBytes(second, SongBytes({"Second"}, "2", "100", {"d496"}));
+    Window w({first, second});
+    QVERIFY(w.show());
+    QCOMPARE(w.form->songFileName(), first);
+    QCOMPARE(w.form->TrackName->text(), std::string("First\r\n"));
+    QVERIFY(w.form->Play->hasFocus());
+    QVERIFY(w.dialogs->boxes().empty());
+    QVERIFY(w.form->dropFilter().accepting());
+}
+
+void MainformTest::commandLineWithMissingFile() {
+    Window w({path("missing.lrn")});
+    QVERIFY(w.show());
+    QVERIFY(w.dialogs->boxes() == std::vector<Box>{Info(std::string(msg::kOpenFailed))});
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+    QCOMPARE(w.form->Memo1->lineCount(), 0);
+    QVERIFY(w.form->dropFilter().accepting());  // drops are taken all the same
+}
+
+void MainformTest::droppedFileReplacesWithoutQuestion() {
+    const std::string a = path("drop-a.lrn");
+    WriteBytes(a, SongBytes({"Dropped"}, "3", "80", {"g496"}));
+    Window w;
+    QVERIFY(!w.drop(w.form->Memo1->viewport(), {QString::fromStdString(a)}));  // not shown yet
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "unsaved");
+    QVERIFY(w.drop(w.form->Memo1->viewport(),
+                   {QString::fromStdString(a), QString::fromStdString(path("b.lrn")),
+                    QString::fromStdString(path("c.lrn"))}));
+    QVERIFY(w.dialogs->boxes().empty());
+    QCOMPARE(w.form->songFileName(), a);
+    QCOMPARE(w.form->Memo1->text(), std::string("g496\r\n"));
+    // Dropped on a label (the window itself takes it).
+    const std::string b = path("drop-b.lrn");
+    WriteBytes(b, SongBytes({"B"}, "3", "80", {"a496"}));
+    QVERIFY(w.drop(w.form->centralWidget(), {QString::fromStdString(b)}));
+    QCOMPARE(w.form->songFileName(), b);
+}
+
+void MainformTest::editKeysDoNothingOutsideTheSongEditors() {
+    Window w;
+    QVERIFY(w.show());
+    QApplication::clipboard()->setText(QStringLiteral("CLIP"));
+    w.type(w.form->Memo1, "c496");
+    w.type(w.form->Tone, "12");
+    for (Qt::Key k : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_Y})
+        w.key(w.form->Tone, k, Qt::ControlModifier);
+    QCOMPARE(w.form->Tone->text(), std::string("12"));
+    // From the menu, with the focus on a button.
+    w.form->Play->setFocus();
+    for (QAction* a : {w.form->UndoU1, w.form->CutC1, w.form->CopyC1, w.form->PasteP1})
+        a->trigger();
+    QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("CLIP"));
+}
+
+void MainformTest::undoIsOfferedByMemo1Only() {
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->TrackName, "Title");
+    // Memo1 has nothing to undo: Ctrl+Z does nothing in TrackName either.
+    w.key(w.form->TrackName, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!w.form->UndoU1->isEnabled());
+    QCOMPARE(w.form->TrackName->text(), std::string("Title"));
+    // Once Memo1 can undo, Ctrl+Z undoes the focused editor's last change only.
+    w.type(w.form->Memo1, "c496");
+    w.form->TrackName->setFocus();
+    w.key(w.form->TrackName, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w.form->UndoU1->isEnabled());
+    QCOMPARE(w.form->TrackName->text(), std::string());
+    QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+}
+
+void MainformTest::undoTwiceRestoresAndPlacedTextHasNoUndo() {
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496 d496");
+    w.key(w.form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form->Memo1->text(), std::string());
+    w.key(w.form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form->Memo1->text(), std::string("c496 d496"));
+    w.dialogs->answer(MessageAnswer::No);
+    w.click(w.form->New);
+    w.form->EditE1Click();
+    QVERIFY(!w.form->UndoU1->isEnabled());
+    w.form->Memo1->setFocus();
+    w.key(w.form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form->Memo1->text(), std::string());
+}
+
+void MainformTest::cutCopyPasteThroughTheMenu() {
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496 d496");
+    w.form->Memo1->selectAll();
+    // Opening the Edit menu with the mouse and choosing Cut: the menu leaves the
+    // focus where it was, and Undo is offered since Memo1 has a change.
+    QMenuBar* bar = w.form->MainMenu1;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(w.form->EditE1->menuAction()).center());
+    QTRY_VERIFY(w.form->EditE1->isVisible());
+    QVERIFY(w.form->UndoU1->isEnabled());
+    QTest::mouseClick(w.form->EditE1, Qt::LeftButton, {},
+                      w.form->EditE1->actionGeometry(w.form->CutC1).center());
+    QTRY_VERIFY(!w.form->EditE1->isVisible());
+    QCOMPARE(w.form->Memo1->text(), std::string());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c496 d496"));
+    // Paste by key twice, then copy.
+    w.key(w.form->Memo1, Qt::Key_V, Qt::ControlModifier);
+    w.key(w.form->Memo1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.form->Memo1->text(), std::string("c496 d496c496 d496"));
+    QVERIFY(w.form->Memo1->hasFocus());
+    w.form->Memo1->selectAll();
+    QApplication::clipboard()->clear();
+    w.key(w.form->Memo1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c496 d496c496 d496"));
+}
+
+void MainformTest::titleWarningOnEveryChange() {
+    Window w;
+    QVERIFY(w.show());
+    const Box warning = Info(std::string(msg::kTitleNineLines));
+    for (int i = 0; i < 9; ++i) {
+        w.type(w.form->TrackName, QString::number(i));
+        w.key(w.form->TrackName, Qt::Key_Return);
+    }
+    QVERIFY(w.dialogs->boxes().empty());  // nine lines and an empty last one
+    w.type(w.form->TrackName, "x");       // the tenth line holds a character
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
+    QVERIFY(w.dialogs->boxes()[0] == warning);
+    w.key(w.form->TrackName, Qt::Key_Backspace);  // back to nine lines
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
+    w.type(w.form->TrackName, "yz");
+    w.key(w.form->TrackName, Qt::Key_Backspace);  // still ten: warned again
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(4));
+    QVERIFY(w.form->TrackName->text().ends_with("y"));  // the change stands
+    // A wrapped line counts as the lines it is shown on.
+    Window wrapped;
+    QVERIFY(wrapped.show());
+    for (int i = 0; i < 5; ++i) {  // five typed lines, each shown on two
+        if (i > 0) wrapped.key(wrapped.form->TrackName, Qt::Key_Return);
+        wrapped.type(wrapped.form->TrackName, QString(15, QLatin1Char('m')));
+    }
+    QCOMPARE(wrapped.form->TrackName->lineCount(), 10);
+    QVERIFY(!wrapped.dialogs->boxes().empty());
+}
+
+void MainformTest::titleWarningWhileReading() {
+    std::vector<std::string> title;
+    for (int i = 1; i <= 12; ++i) title.push_back("line " + std::to_string(i));
+    const std::string p = path("long-title.lrn");
+    WriteBytes(p, SongBytes(title, "0", "120", {"c496"}));
+    Window w({p});
+    QVERIFY(w.show());
+    // One warning for each title line placed from the tenth on; the reading goes on.
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(3));
+    QCOMPARE(w.form->songFileName(), p);
+    QCOMPARE(w.form->TrackName->lineCount(), 12);
+}
+
+void MainformTest::pasteIntoTitleWarnsOnceAndKeepsFocus() {
+    Window w;
+    QVERIFY(w.show());
+    QApplication::clipboard()->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+    bool focusAway = false;
+    w.dialogs->duringNext([&] {
+        w.form->Play->setFocus();  // a box takes the focus while it is open
+        focusAway = true;
+    });
+    w.form->TrackName->setFocus();
+    w.key(w.form->TrackName, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(focusAway);
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
+    QVERIFY(w.form->TrackName->hasFocus());
+    QCOMPARE(w.form->TrackName->lineCount(), 10);
+}
+
+void MainformTest::exceptionBoxAndStateUnchanged() {
+    Window w({}, std::make_unique<ThrowingDialogs>());
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496");
+    w.dialogs->answer(MessageAnswer::No);
+    w.click(w.form->Open);
+    const Box error{"the dialog broke", MessageCaption::None, MessageIcon::Error,
+                    MessageButtons::Ok};
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(2));
+    QVERIFY(w.dialogs->boxes()[1] == error);
+    QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+    QVERIFY(w.form->isVisible());
+}
+
+void MainformTest::roundTrip() {
+    // An example song: opened, saved unchanged, edited, saved, reopened.
+    std::string original = ReadBytes(LYRANE_EXAMPLES "/scale.lrn");
+    if (original.empty()) original = SongBytes({"Scale"}, "0", "120", {"c496 d496", "e496"});
+    const std::string p = path("round.lrn");
+    WriteBytes(p, original);
+    {
+        Window w({p});
+        QVERIFY(w.show());
+        w.click(w.form->Save);
+        QCOMPARE(ReadBytes(p), original);  // same bytes where nothing changed
+        w.form->Memo1->setFocus();
+        w.form->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.form->Memo1, "P096");
+        w.key(w.form->Memo1, Qt::Key_Return);
+        QVERIFY(w.anyModified());
+        w.key(w.form->Memo1, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w.anyModified());
+    }
+    QCOMPARE(ReadBytes(p), original + "P096\r\n");
+    Window again({p});
+    QVERIFY(again.show());
+    QCOMPARE(again.form->songFileName(), p);
+    again.click(again.form->Save);
+    QCOMPARE(ReadBytes(p), original + "P096\r\n");
+    QVERIFY(again.dialogs->boxes().empty());
+}
+
+void MainformTest::helpShowsOurContents() {
+    Application::instance()->setHelpFile("C:\\Program Files\\Lyrane\\Lyrane.hlp");
+    Application::instance()->setHelpContents(HelpContentsUrl());
+    Window w;
+    QVERIFY(w.show());
+    w.form->HelpH1->trigger();
+    auto* help = qobject_cast<QTextBrowser*>(Application::instance()->helpWindow());
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(help->toPlainText().contains(QStringLiteral("P096")));
+    QVERIFY(help->toPlainText().contains(QStringLiteral("LYRANE Ver. 1.00 DATA")));
+    help->close();
+    // Without its contents it still opens, and the program goes on.
+    Application::instance()->setHelpContents(QStringLiteral("qrc:/no/such/file.html"));
+    w.form->HelpH1->trigger();
+    QVERIFY(help->isVisible());
+    help->close();
+    QVERIFY(w.dialogs->boxes().empty());
+}
+
+void MainformTest::aboutDialog() {
+    Window w;
+    QVERIFY(w.show());
+    for (int i = 0; i < 2; ++i) {  // the same dialog each time
+        TAbout* about = w.form->about();
+        QSize client;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QCOMPARE(modal, about);
+            client = modal->size();
+            title = modal->windowTitle();
+            QTest::keyClick(modal, Qt::Key_Return);  // Enter presses OK
+        });
+        w.form->AboutA1->trigger();
+        QCOMPARE(title, QStringLiteral("About Lyrane Win"));
+        QCOMPARE(client, QSize(268, 96));
+        QVERIFY(!about->isVisible());
+        QCOMPARE(w.form->about(), about);
+    }
+    TAbout* about = w.form->about();
+    QCOMPARE(about->Label1->text(), QStringLiteral("Lyrane Win Ver. 1.30"));
+    QCOMPARE(about->Label1->geometry(), QRect(45, 8, 109, 12));
+    QCOMPARE(about->Image1->geometry(), QRect(8, 8, 32, 32));
+    QCOMPARE(about->OK->geometry(), QRect(88, 68, 75, 25));
+    QVERIFY(about->OK->isDefault());
+    QVERIFY(!about->Image1->pixmap().isNull());
+}
+
+LYRANE_QTEST_MAIN(MainformTest)
+#include "MainformTest.moc"
