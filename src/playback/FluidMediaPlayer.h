@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fluidsynth/types.h>
+
+#include "playback/MediaPlayer.h"
+#include "playback/Synthesizer.h"
+#include "song/Bytes.h"
+
+namespace lyrane {
+
+// The media player over a FluidSynth synthesizer. The song is held in memory from
+// open() on, so it stays playable after its file is gone. Each playback that ends (its
+// last tick reached, or stopped) gives one notification, on the audio thread.
+//
+// Position: after open() and rewind() the start; after stop() where it stopped; after a
+// playback ran to its end the start again. Loading another song or rewinding during a
+// playback abandons it without a notification.
+class FluidMediaPlayer : public MediaPlayer, private RenderClient {
+public:
+    using PlaybackId = std::uint64_t;
+
+    // The synthesizer may still be starting; the first open() waits for it.
+    explicit FluidMediaPlayer(SynthesizerStart synthesizer);
+    ~FluidMediaPlayer() override;
+    FluidMediaPlayer(const FluidMediaPlayer&) = delete;
+    FluidMediaPlayer& operator=(const FluidMediaPlayer&) = delete;
+
+    void setFileName(const std::string& path) override { m_fileName = path; }
+    void open() override;
+    void play() override;
+    void rewind() override;
+    void stop() override;
+    // Called on the audio thread for each ended playback that is still the latest.
+    void setNotify(std::function<void()> onNotify) override;
+
+    // Loads a MIDI file image as open() loads a file. Throws MediaPlayerError.
+    void load(Bytes image);
+
+    // Called on the audio thread with the id of each ended playback, also of one that a
+    // later play() or open() has made stale; the listener checks with isLatestPlayback
+    // on its own thread. Replaces setNotify's callback.
+    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded);
+    // Whether id names the playback last started and nothing was loaded since.
+    bool isLatestPlayback(PlaybackId id) const { return id == m_playback.load(); }
+    bool loaded() const;
+
+    // Note-ons handed to the synthesizer since the player was made (for measuring).
+    std::uint64_t noteOnsSent() const { return m_noteOns.load(); }
+    // The synthesizer once open() has started it, else null.
+    Synthesizer* synthesizer() const { return m_synth.get(); }
+
+private:
+    void rendered() override;
+    void deliver() override;
+    static int OnTick(void* data, int tick);
+    static int OnEvent(void* data, fluid_midi_event_t* event);
+
+    Synthesizer& startedSynthesizer();
+    // With the render lock held.
+    void closeLocked();
+    void dropPlayerLocked();
+    void endLocked();
+
+    SynthesizerStart m_start;
+    std::shared_ptr<Synthesizer> m_synth;
+    std::string m_fileName;
+
+    // Guarded by the synthesizer's render lock.
+    Bytes m_song;
+    bool m_loaded = false;
+    fluid_player_t* m_player = nullptr;
+    bool m_playing = false;
+    bool m_fromStart = true;  // the next play() starts the song over
+    bool m_endReached = false;
+    std::atomic<PlaybackId> m_playback{0};  // written with the render lock held
+
+    // Ended playbacks waiting for delivery; a lock of its own, taken last.
+    std::mutex m_endedLock;
+    std::vector<PlaybackId> m_ended;
+
+    // Guarded by the synthesizer's delivery lock once attached.
+    std::mutex m_listenerLock;
+    std::function<void()> m_notify;
+    std::function<void(PlaybackId)> m_onEnded;
+
+    std::atomic<std::uint64_t> m_noteOns{0};
+};
+
+}  // namespace lyrane
