@@ -443,24 +443,32 @@ void PlatformTest::fileDropsGiveTheFirstPathWhole() {
 }
 
 void PlatformTest::exceptionLeavingAHandlerIsShown() {
+    // An event handler that lets an exception out, caught at the event's dispatch.
+    // (A custom event: unwinding through Qt's input handling would leak its event.)
+    class Throwing : public QObject {
+    public:
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::runtime_error("not open");
+            return QObject::event(e);
+        }
+    };
     ScriptedDialogs dialogs;
     Application::instance()->setExceptionBoxes(&dialogs);
+    Throwing raw;
+    QEvent userEvent(QEvent::User);
+    QVERIFY(!QApplication::sendEvent(&raw, &userEvent));
+    // A handler run guarded, as every handler of the window is, from a real click.
     QWidget window;
-    auto* raw = new QPushButton(QStringLiteral("raw"), &window);
-    raw->setGeometry(0, 0, 80, 25);
     auto* guarded = new QPushButton(QStringLiteral("guarded"), &window);
     guarded->setGeometry(0, 30, 80, 25);
     int state = 1;
-    // One handler throws straight into the event dispatch, the other runs guarded.
-    QObject::connect(raw, &QPushButton::clicked, [&] { throw std::runtime_error("not open"); });
     QObject::connect(guarded, &QPushButton::clicked, [&] {
         Guarded([&] {
-            throw std::runtime_error("guarded failure");
+            if (state == 1) throw std::runtime_error("guarded failure");
             state = 2;
         });
     });
     ShowActive(&window);
-    QTest::mouseClick(raw, Qt::LeftButton);
     QTest::mouseClick(guarded, Qt::LeftButton);
     Application::instance()->setExceptionBoxes(nullptr);
     const std::vector<ScriptedDialogs::Box> expected = {
