@@ -4,23 +4,26 @@
 #include <vector>
 
 #include "app/AppResources.h"
-#include "app/NullMediaPlayer.h"
 #include "app/TAbout.h"
 #include "app/TMainform.h"
 #include "platform/Application.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtMediaPlayer.h"
 
 int main(int argc, char** argv) {
     using namespace lyrane;
     lyrane::QtDialogs dialogs;
     try {
+        // The synthesizer starts on a thread of its own while the window comes up; the
+        // first Play or Export to SMF waits for it if it is not ready yet.
+        const SynthesizerStart synthesizer = StartSynthesizer();
         Application app(argc, argv);  // takes out Qt's own options
         app.setHelpFile("C:\\Program Files\\Lyrane\\Lyrane.hlp");
         app.setHelpContents(HelpContentsUrl());
         app.setWindowIcon(AppIcon());
         app.setExceptionBoxes(&dialogs);
 
-        NullMediaPlayer player;
+        QtMediaPlayer player(synthesizer);
         TMainform Mainform(dialogs, player);
         dialogs.setParent(&Mainform);
         TAbout About(&Mainform);
