@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/PlaybackCommands.h"
 
 namespace lyrane::cli {
 
@@ -28,7 +29,19 @@ const Command kCommands[] = {
      "  the file's line and the 1-based byte column) and an event text too long for\n"
      "  the database. Writes nothing.\n",
      RunCheck},
-    // play and render: one line each here.
+    {"play", "SONG.lrn [--repeat N] [--soundfont PATH]", "play the song on the audio output",
+     "  Plays the song max(1, N) times in a row (N is 1 unless given), as the window's\n"
+     "  Play does, and returns when it is done; Ctrl+C stops it (exit status 130).\n"
+     "  Sound goes to PulseAudio (or PipeWire) or ALSA; with no audio device it plays\n"
+     "  silently in real time. The soundfont: PATH, else $LYRANE_SOUNDFONT, else\n"
+     "  Debian's General MIDI soundfont. Refuses what Export to SMF refuses.\n",
+     RunPlay},
+    {"render", "SONG.lrn [-o OUT.wav] [--repeat N] [--soundfont PATH]",
+     "render the song to a WAV file",
+     "  Writes what play would sound (44.1 kHz, 16-bit stereo, the last notes' release\n"
+     "  included) to OUT.wav, by default to the song's path without its last four bytes\n"
+     "  followed by \".wav\". Rendered as fast as the machine allows.\n",
+     RunRender},
 };
 
 }  // namespace

@@ -33,6 +33,15 @@ bool IsReadableFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
+bool HasAlsaPlaybackDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+    }
+    return false;
+}
+
 // The silent output renders this many frames at a time: 5.8 ms at 44.1 kHz.
 constexpr int kSilentFrames = 256;
 
@@ -118,8 +127,11 @@ void Synthesizer::detach(RenderClient* client) {
 
 bool Synthesizer::startDriver() {
     // PulseAudio where a server runs (PipeWire speaks its protocol too), else ALSA. A
-    // driver that cannot open its device fails within milliseconds.
+    // driver that cannot open its device fails within milliseconds. ALSA's library
+    // writes its failures to standard error itself, so it is only tried where a sound
+    // card has a playback device.
     for (const char* driver : {"pulseaudio", "alsa"}) {
+        if (std::string_view(driver) == "alsa" && !HasAlsaPlaybackDevice()) continue;
         if (fluid_settings_setstr(m_settings, "audio.driver", driver) != FLUID_OK) continue;
         m_driver = new_fluid_audio_driver2(m_settings, &Synthesizer::ProcessDriverBuffer, this);
         if (m_driver != nullptr) {
