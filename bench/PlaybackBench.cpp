@@ -1,0 +1,64 @@
+// Play to the first note reaching the synthesizer (the synthesizer already started,
+// the silent output, real time), and offline rendering against real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "playback/FluidMediaPlayer.h"
+#include "playback/Renderer.h"
+#include "song/SmfImage.h"
+
+namespace {
+
+lyrane::Bytes Melody(int quarters, const char* bpm) {
+    lyrane::Song song;
+    song.titleLines = {"Benchmark"};
+    song.tone = "0";
+    song.tempo = bpm;
+    const char* const kLine = "c496 d496 e496 f496";
+    for (int i = 0; i < quarters / 4; ++i) song.eventLines.push_back(kLine);
+    return *lyrane::BuildSmfImage(song);
+}
+
+void BM_PlayToFirstNote(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    lyrane::FluidMediaPlayer player(
+        lyrane::StartSynthesizer({.soundfont = {}, .output = lyrane::AudioOutput::Silent}));
+    player.load(Melody(16, "120"));
+    int n = 0;
+    for (auto _ : state) {
+        // A click comes at any moment of the output's cycle, not just after a buffer.
+        std::this_thread::sleep_for(std::chrono::microseconds(++n * 2371 % 6000));
+        const auto before = player.noteOnsSent();
+        const auto start = Clock::now();
+        player.play();
+        while (player.noteOnsSent() == before) std::this_thread::yield();
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        player.stop();
+        player.rewind();
+    }
+}
+BENCHMARK(BM_PlayToFirstNote)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Two minutes of music (a minute of quarters at 120, played twice), synthesizer start
+// and soundfont load included. x_realtime: seconds of music rendered per second.
+void BM_RenderOffline(benchmark::State& state) {
+    const lyrane::Bytes image = Melody(120, "120");
+    double musicSeconds = 0;
+    for (auto _ : state) {
+        auto rendering = lyrane::RenderSong(image, 2, {});
+        if (!rendering) {
+            state.SkipWithError(rendering.error().c_str());
+            return;
+        }
+        musicSeconds += static_cast<double>(rendering->frames()) / rendering->sampleRate;
+        benchmark::DoNotOptimize(rendering->samples.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(musicSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderOffline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
