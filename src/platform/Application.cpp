@@ -49,6 +49,8 @@ void Application::helpCommand() {
         m_helpWindow = new QTextBrowser;
         m_helpWindow->setObjectName(QStringLiteral("HelpWindow"));
         m_helpWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Closing the main window ends the program even while help is open.
+        m_helpWindow->setAttribute(Qt::WA_QuitOnClose, false);
         m_helpWindow->setWindowTitle(QStringLiteral("Lyrane Win Help"));
         m_helpWindow->setOpenExternalLinks(false);
         m_helpWindow->resize(560, 600);

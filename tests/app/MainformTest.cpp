@@ -305,6 +305,13 @@ void MainformTest::menuTable() {
         QCOMPARE(a->shortcut().toString(), QLatin1String(r.shortcut));
         QVERIFY(a->isEnabled());
     }
+    // The access keys open their menus, also from inside an editor.
+    QVERIFY(w.show());
+    w.form->Memo1->setFocus();
+    QTest::keyClick(w.form->Memo1, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(w.form->FileF1->isVisible());
+    QTest::keyClick(w.form->FileF1, Qt::Key_Escape);
+    QTRY_VERIFY(!w.form->FileF1->isVisible());
     QCOMPARE(w.form->FileF1->actions().size(), 10);
     QCOMPARE(w.form->EditE1->actions().size(), 5);
     QCOMPARE(w.form->Help1->actions().size(), 2);

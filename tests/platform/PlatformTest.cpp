@@ -4,11 +4,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -108,6 +110,7 @@ private slots:
     void completeExtension_data();
     void completeExtension();
     void realMessageBoxAnswers();
+    void realSaveDialogCompletesTheName();
 };
 
 void PlatformTest::lineCountFollowsDisplayedLines_data() {
@@ -533,6 +536,35 @@ void PlatformTest::realMessageBoxAnswers() {
                                          MessageButtons::YesNoCancel);
     QCOMPARE(title, QStringLiteral("Lyrane"));
     QVERIFY(a == MessageAnswer::No);
+}
+
+void PlatformTest::realSaveDialogCompletesTheName() {
+    // One smoke test of Qt's own dialog: a name typed without extension gets .lrn.
+    QTemporaryDir dir;
+    QtDialogs dialogs;
+    QString shownFilter;
+    bool typed = false;
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, answer);  // not open yet
+            return;
+        }
+        shownFilter = dialog->nameFilters().value(0);
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(dir.filePath(QStringLiteral("tune")));
+            typed = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            dialog->reject();
+        }
+    };
+    QTimer::singleShot(0, answer);
+    const auto chosen = dialogs.saveFileName({"lyrane(*.lrn)", "*.lrn", "*.lrn", ""});
+    QVERIFY(typed);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("tune.lrn")));
+    QCOMPARE(shownFilter, QStringLiteral("lyrane(*.lrn) (*.lrn)"));
 }
 
 LYRANE_QTEST_MAIN(PlatformTest)
