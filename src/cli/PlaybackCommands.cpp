@@ -1,6 +1,8 @@
 // The commands on the synthesizer: play and render.
 #include "cli/PlaybackCommands.h"
 
+#include <pthread.h>
+
 #include <csignal>
 
 #include <algorithm>
@@ -124,8 +126,16 @@ public:
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &m_savedInt);
         ::sigaction(SIGTERM, &action, &m_savedTerm);
+        // A Ctrl+C that came while the signal was blocked (or before the handler was
+        // in place, for a parent that blocked it) is taken now.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        ::pthread_sigmask(SIG_UNBLOCK, &signals, &m_savedMask);
     }
     ~InterruptCatcher() {
+        ::pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
         ::sigaction(SIGINT, &m_savedInt, nullptr);
         ::sigaction(SIGTERM, &m_savedTerm, nullptr);
     }
@@ -134,6 +144,7 @@ public:
 private:
     struct sigaction m_savedInt {};
     struct sigaction m_savedTerm {};
+    sigset_t m_savedMask{};
 };
 
 // The player's notifications, handed from the audio thread to this one.

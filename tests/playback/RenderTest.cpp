@@ -112,14 +112,25 @@ protected:
         return path;
     }
 
-    // Starts the program; returns its process id.
-    pid_t start(std::vector<std::string> args) {
+    // Starts the program; returns its process id. With blockInterrupt, SIGINT starts
+    // blocked, so one sent early waits until the program is ready for it.
+    pid_t start(std::vector<std::string> args, bool blockInterrupt = false) {
         args.insert(args.begin(), LYRANE_CLI);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (blockInterrupt) {
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGINT);
+            posix_spawnattr_setsigmask(&attributes, &signals);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        }
         pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, LYRANE_CLI, nullptr, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(::posix_spawn(&pid, LYRANE_CLI, nullptr, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
         return pid;
     }
     static int wait(pid_t pid) {
@@ -183,8 +194,8 @@ TEST_F(LyraneProgramTest, PlayReturnsWhenTheSeriesIsDone) {
 
 TEST_F(LyraneProgramTest, CtrlCStopsPlayCleanly) {
     const std::string song = writeSong("long.lrn", 60, {"c496 d496 e496 f496 g496 a496"});
-    const pid_t pid = start({"play", song, "--repeat", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const pid_t pid = start({"play", song, "--repeat", "3"}, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
     EXPECT_EQ(wait(pid), 130);
 }
