@@ -94,6 +94,20 @@ int MemoEditor::wrapWidth() const {
     return std::max(1, viewportWidth - 2 * margin);
 }
 
+namespace {
+
+// The displayed lines of one block, kept with the block until its text, the width or
+// the font changes (Qt's block revisions stand still while its undo is off): placing line after
+// line then lays out only the new lines.
+struct BlockLines : QTextBlockUserData {
+    QString text;
+    int width = -1;
+    int fontGeneration = -1;
+    std::vector<std::pair<int, int>> lines;  // start in the block, length
+};
+
+}  // namespace
+
 const std::vector<MemoEditor::DisplayLine>& MemoEditor::displayLines() const {
     const int width = wrapWidth();
     if (m_linesValid && m_linesWidth == width) return m_lines;
@@ -102,20 +116,34 @@ const std::vector<MemoEditor::DisplayLine>& MemoEditor::displayLines() const {
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(wordWrapMode());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        auto* cache = static_cast<BlockLines*>(block.userData());
+        if (!cache) {
+            cache = new BlockLines;
+            block.setUserData(cache);  // the block owns it
+        }
         const QString text = block.text();
-        if (text.isEmpty()) {
-            m_lines.push_back({block.position(), 0});
-            continue;
+        if (cache->text != text || cache->width != width ||
+            cache->fontGeneration != m_fontGeneration) {
+            cache->lines.clear();
+            if (text.isEmpty()) {
+                cache->lines.emplace_back(0, 0);
+            } else {
+                QTextLayout layout(text, font);
+                layout.setTextOption(option);
+                layout.setCacheEnabled(false);
+                layout.beginLayout();
+                for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                    l.setLineWidth(width);
+                    cache->lines.emplace_back(l.textStart(), l.textLength());
+                }
+                layout.endLayout();
+            }
+            cache->text = text;
+            cache->width = width;
+            cache->fontGeneration = m_fontGeneration;
         }
-        QTextLayout layout(text, font);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(false);
-        layout.beginLayout();
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(width);
-            m_lines.push_back({block.position() + l.textStart(), l.textLength()});
-        }
-        layout.endLayout();
+        for (const auto& [start, length] : cache->lines)
+            m_lines.push_back({block.position() + start, length});
     }
     m_linesValid = true;
     m_linesWidth = width;
@@ -342,7 +370,10 @@ void MemoEditor::resizeEvent(QResizeEvent* event) {
 }
 
 void MemoEditor::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) m_linesValid = false;
+    if (event->type() == QEvent::FontChange) {
+        m_linesValid = false;
+        ++m_fontGeneration;
+    }
     QPlainTextEdit::changeEvent(event);
 }
 

@@ -90,6 +90,7 @@ private:
     mutable std::vector<DisplayLine> m_lines;
     mutable bool m_linesValid = false;
     mutable int m_linesWidth = -1;
+    int m_fontGeneration = 0;
 };
 
 }  // namespace lyrane
