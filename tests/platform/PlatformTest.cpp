@@ -91,6 +91,7 @@ private slots:
     void lineCountFollowsDisplayedLines_data();
     void lineCountFollowsDisplayedLines();
     void countedLinesMatchTheWidgetsOwnLayout();
+    void countedLinesFollowEditsResizeAndFont();
     void wrappedLineReadsAsItsPieces();
     void replaceLinePlacesLikeTheSongReader();
     void replaceLineWithoutThatLineChangesNothing();
@@ -153,6 +154,23 @@ void PlatformTest::countedLinesMatchTheWidgetsOwnLayout() {
             QCOMPARE(m->lineCount(), before);
         }
     }
+}
+
+void PlatformTest::countedLinesFollowEditsResizeAndFont() {
+    auto m = EventEditor();
+    ShowActive(m.get());
+    m->replaceLine(0, "c496 d496\r\n");
+    for (int i = 0; i < 12; ++i) {  // the second line grows until it wraps twice
+        QTest::keyClicks(m.get(), "e496 ");
+        QCOMPARE(m->lineCount(), WidgetLayoutLines(*m));
+    }
+    QVERIFY(m->lineCount() >= 3);
+    m->resize(400, 369);
+    QCOMPARE(m->lineCount(), WidgetLayoutLines(*m));
+    m->setFont(ClassicFont("Courier New", 20));
+    QCOMPARE(m->lineCount(), WidgetLayoutLines(*m));
+    QTest::keyClick(m.get(), Qt::Key_Return);  // an empty last line is not counted
+    QCOMPARE(m->lineCount(), WidgetLayoutLines(*m) - 1);
 }
 
 void PlatformTest::wrappedLineReadsAsItsPieces() {
