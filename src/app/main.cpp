@@ -12,16 +12,18 @@
 
 int main(int argc, char** argv) {
     using namespace lyrane;
-    lyrane::QtDialogs dialogs;
+    QtDialogs dialogs;
+    Application app(argc, argv);  // takes out Qt's own options
+    // An exception out of start-up is shown in the same box as one out of a handler,
+    // and then the program ends.
+    app.setExceptionBoxes(&dialogs);
     try {
         // The synthesizer starts on a thread of its own while the window comes up; the
         // first Play or Export to SMF waits for it if it is not ready yet.
         const SynthesizerStart synthesizer = StartSynthesizer();
-        Application app(argc, argv);  // takes out Qt's own options
         app.setHelpFile("C:\\Program Files\\Lyrane\\Lyrane.hlp");
         app.setHelpContents(HelpContentsUrl());
         app.setWindowIcon(AppIcon());
-        app.setExceptionBoxes(&dialogs);
 
         QtMediaPlayer player(synthesizer);
         TMainform Mainform(dialogs, player);
@@ -32,9 +34,9 @@ int main(int argc, char** argv) {
         Mainform.setArguments(std::vector<std::string>(argv + 1, argv + argc));
         Mainform.show();
         app.run();
-        app.setExceptionBoxes(nullptr);
     } catch (const std::exception& e) {
         ShowException(e);
     }
+    app.setExceptionBoxes(nullptr);
     return 0;
 }
