@@ -157,6 +157,7 @@ private slots:
     void newCommand();
     void openCommand_data();
     void openCommand();
+    void failedReadKeepsTheDocumentState();
     void saveAndSaveAs();
     void overwriteRefusedComesBackWithSongFileName();
     void yesSavesAsEvenWithAFileName();
@@ -456,6 +457,31 @@ void MainformTest::openCommand() {
         QVERIFY(w.form->songFileName().empty());
         QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
     }
+}
+
+void MainformTest::failedReadKeepsTheDocumentState() {
+    // A file that fails after its title and tone: those two are replaced, the file
+    // name and the caption stay, and a following Save writes to the earlier file.
+    const std::string earlier = path("earlier.lrn");
+    WriteBytes(earlier, SongBytes({"Earlier"}, "1", "100", {"c496"}));
+    const std::string broken = path("broken.lrn");
+    WriteBytes(broken, "LYRANE Ver. 1.00 DATA\r\n)TR\r\nBroken\r\n)TN\r\n9\r\nno tempo marker\r\n");
+    Window w({earlier});
+    QVERIFY(w.show());
+    w.dialogs->choose(broken);
+    w.click(w.form->Open);
+    const Box format{std::string(msg::kNotLyraneData), MessageCaption::None, MessageIcon::Warning,
+                     MessageButtons::Ok};
+    QVERIFY(w.dialogs->boxes() == std::vector<Box>{format});
+    QCOMPARE(w.form->songFileName(), earlier);
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(earlier));
+    QCOMPARE(w.form->TrackName->text(), std::string("Broken\r\n"));
+    QCOMPARE(w.form->Tone->text(), std::string("9"));
+    QCOMPARE(w.form->Tempo->text(), std::string("100"));
+    QCOMPARE(w.form->Memo1->text(), std::string("c496\r\n"));
+    QVERIFY(w.anyModified());  // the editors no longer hold the file's song
+    w.click(w.form->Save);
+    QCOMPARE(ReadBytes(earlier), SongBytes({"Broken"}, "9", "100", {"c496"}));
 }
 
 void MainformTest::saveAndSaveAs() {
