@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -53,6 +54,7 @@ TMainform::TMainform(Dialogs& dialogs, MediaPlayer& player, QWidget* parent)
     buildMenu();
     wire();
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    layout()->activate();
     SongFileName.clear();
 }
 
@@ -61,7 +63,9 @@ TMainform::~TMainform() = default;
 void TMainform::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(kClientWidth, kClientHeight);
+    // No layout: the controls stay where they are when the window is resized, and a
+    // smaller window simply hides part of them.
+    client->setMinimumSize(0, 0);
     setCentralWidget(client);
 
     Label1 = MakeLabel(client, "Label1", QStringLiteral("Track Name"), {9, 0, 62, 12});

@@ -258,6 +258,14 @@ void MainformTest::layoutTable() {
         c = c->nextInFocusChain();
     } while (c != w.form->Memo1);
     QCOMPARE(chain, order);
+    // Resizing moves nothing: a smaller window hides part of the controls.
+    QVERIFY(w.show());
+    w.form->resize(200, 150);
+    QTRY_COMPARE(w.form->size(), QSize(200, 150));
+    QCOMPARE(w.form->Memo1->geometry(), QRect(153, 0, 240, 369));
+    w.form->resize(600, 500);
+    QTRY_COMPARE(w.form->size(), QSize(600, 500));
+    QCOMPARE(w.form->Play->geometry(), QRect(72, 312, 73, 57));
 }
 
 void MainformTest::menuTable() {
