@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -87,9 +88,7 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
-                                                     std::span<const std::uint8_t> bytes) {
-    const detail::FileOps& ops = detail::ReplacingFileOps();
+std::expected<ReplacingFile, WriteFailure> ReplacingFile::create(const std::string& path) {
     const std::string target = ResolveTarget(path);
 
     struct stat existing {};
@@ -111,48 +110,77 @@ std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
     pattern.push_back('\0');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(WriteFailure::Open);
-    const std::string temporary(pattern.data());
+    ReplacingFile file(fd, std::string(pattern.data()), target);
 
-    auto fail = [&](WriteFailure failure, bool open) {
-        const int error = errno;
-        if (open) ops.close(fd);
-        ::unlink(temporary.c_str());
-        errno = error;
-        return std::unexpected(failure);
-    };
-
+    int modeSet = 0;
     if (exists) {
         // Keep the owner where the system lets us (root saving a user's file); the
         // permissions in any case.
         if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
             // Not the owner's to give away: the file becomes ours, as a new one would.
         }
-        if (::fchmod(fd, existing.st_mode & 07777) != 0) return fail(WriteFailure::Open, true);
-    } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
-        return fail(WriteFailure::Open, true);
+        modeSet = ::fchmod(fd, existing.st_mode & 07777);
+    } else {
+        modeSet = ::fchmod(fd, 0666 & ~CurrentUmask());
     }
+    if (modeSet != 0) return std::unexpected(WriteFailure::Open);  // file removes itself
+    return file;
+}
+
+ReplacingFile::ReplacingFile(int fd, std::string temporary, std::string target)
+    : m_fd(fd), m_temporary(std::move(temporary)), m_target(std::move(target)) {}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_temporary(std::exchange(other.m_temporary, std::string())),
+      m_target(std::move(other.m_target)) {}
+
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
+
+void ReplacingFile::discard() {
+    const int error = errno;
+    if (m_fd >= 0) detail::ReplacingFileOps().close(std::exchange(m_fd, -1));
+    if (!m_temporary.empty()) ::unlink(std::exchange(m_temporary, std::string()).c_str());
+    errno = error;
+}
+
+std::expected<void, WriteFailure> ReplacingFile::commit(std::span<const std::uint8_t> bytes) {
+    const detail::FileOps& ops = detail::ReplacingFileOps();
+    auto fail = [&](WriteFailure failure) {
+        discard();
+        return std::unexpected(failure);
+    };
+    if (m_fd < 0 || m_temporary.empty()) return fail(WriteFailure::Write);  // committed once
 
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ops.write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(WriteFailure::Write, true);
+            return fail(WriteFailure::Write);
         }
         if (n == 0) {
             errno = EIO;
-            return fail(WriteFailure::Write, true);
+            return fail(WriteFailure::Write);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ops.fsync(fd) != 0) return fail(WriteFailure::Write, true);
+    if (ops.fsync(m_fd) != 0) return fail(WriteFailure::Write);
     // The descriptor is gone after close whatever it returns: never close it twice.
-    if (ops.close(fd) != 0) return fail(WriteFailure::Close, false);
-    if (ops.rename(temporary.c_str(), target.c_str()) != 0) {
-        return fail(WriteFailure::Write, false);
-    }
-    SyncDirectory(directory);
+    if (ops.close(std::exchange(m_fd, -1)) != 0) return fail(WriteFailure::Close);
+    if (ops.rename(m_temporary.c_str(), m_target.c_str()) != 0) return fail(WriteFailure::Write);
+    m_temporary.clear();
+    SyncDirectory(DirectoryOf(m_target));
     return {};
+}
+
+std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
+                                                     std::span<const std::uint8_t> bytes) {
+    auto file = ReplacingFile::create(path);
+    if (!file) return std::unexpected(file.error());
+    return file->commit(bytes);
 }
 
 std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,

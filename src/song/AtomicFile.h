@@ -30,6 +30,28 @@ std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
 std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
                                                      std::string_view bytes);
 
+// The same in two steps, for a caller that must know whether the file can be made
+// before it knows what goes into it: create() makes the new file beside path, commit()
+// writes, flushes, closes and renames it over path. Dropped without a commit, the new
+// file is removed and path stays as it was.
+class ReplacingFile {
+public:
+    static std::expected<ReplacingFile, WriteFailure> create(const std::string& path);
+    std::expected<void, WriteFailure> commit(std::span<const std::uint8_t> bytes);
+
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&&) = delete;
+    ~ReplacingFile();
+
+private:
+    ReplacingFile(int fd, std::string temporary, std::string target);
+    void discard();
+
+    int m_fd = -1;            // open until commit() closes it
+    std::string m_temporary;  // the new file; empty once renamed or removed
+    std::string m_target;
+};
+
 // The message the program shows for a failure: "ファイルオープンに失敗しました",
 // "ファイルの書き込みに失敗しました" or "ファイルクローズに失敗しました".
 std::string_view MessageFor(WriteFailure failure);

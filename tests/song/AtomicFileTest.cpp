@@ -90,6 +90,18 @@ TEST_F(AtomicFileTest, ASymbolicLinkStaysAndItsFileIsReplaced) {
     EXPECT_EQ(ReadAll(real), "new");
 }
 
+TEST_F(AtomicFileTest, AFileDroppedWithoutCommitLeavesTheTargetAsItWas) {
+    const fs::path target = m_dir / "kept.mid";
+    WriteAll(target, "the earlier export");
+    {
+        auto file = ReplacingFile::create(target.string());
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(EntryCount(m_dir), 2);  // the new file waits beside the target
+    }
+    EXPECT_EQ(ReadAll(target), "the earlier export");
+    EXPECT_EQ(EntryCount(m_dir), 1);
+}
+
 TEST_F(AtomicFileTest, AMissingDirectoryIsAnOpenFailure) {
     const auto result =
         WriteFileReplacing((m_dir / "missing" / "x.lrn").string(), std::string_view("abc"));
