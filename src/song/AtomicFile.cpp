@@ -101,6 +101,13 @@ std::expected<ReplacingFile, WriteFailure> ReplacingFile::create(const std::stri
             return std::unexpected(WriteFailure::Open);
         }
         if (::access(target.c_str(), W_OK) != 0) return std::unexpected(WriteFailure::Open);
+        // A device, a pipe or a socket is written into where it is: renaming a file over
+        // it would put a plain file in place of /dev/null or of a FIFO a reader waits on.
+        if (!S_ISREG(existing.st_mode)) {
+            const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) return std::unexpected(WriteFailure::Open);
+            return ReplacingFile(fd, std::string(), target, true);
+        }
     }
 
     const std::string directory = DirectoryOf(target);
@@ -127,13 +134,17 @@ std::expected<ReplacingFile, WriteFailure> ReplacingFile::create(const std::stri
     return file;
 }
 
-ReplacingFile::ReplacingFile(int fd, std::string temporary, std::string target)
-    : m_fd(fd), m_temporary(std::move(temporary)), m_target(std::move(target)) {}
+ReplacingFile::ReplacingFile(int fd, std::string temporary, std::string target, bool inPlace)
+    : m_fd(fd),
+      m_temporary(std::move(temporary)),
+      m_target(std::move(target)),
+      m_inPlace(inPlace) {}
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_temporary(std::exchange(other.m_temporary, std::string())),
-      m_target(std::move(other.m_target)) {}
+      m_target(std::move(other.m_target)),
+      m_inPlace(other.m_inPlace) {}
 
 ReplacingFile::~ReplacingFile() {
     discard();
@@ -152,7 +163,9 @@ std::expected<void, WriteFailure> ReplacingFile::commit(std::span<const std::uin
         discard();
         return std::unexpected(failure);
     };
-    if (m_fd < 0 || m_temporary.empty()) return fail(WriteFailure::Write);  // committed once
+    if (m_fd < 0 || (!m_inPlace && m_temporary.empty())) {
+        return fail(WriteFailure::Write);  // committed once
+    }
 
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -166,6 +179,11 @@ std::expected<void, WriteFailure> ReplacingFile::commit(std::span<const std::uin
             return fail(WriteFailure::Write);
         }
         done += static_cast<std::size_t>(n);
+    }
+    if (m_inPlace) {
+        // Nothing to flush or rename: a pipe or a device has taken the bytes already.
+        if (ops.close(std::exchange(m_fd, -1)) != 0) return fail(WriteFailure::Close);
+        return {};
     }
     if (ops.fsync(m_fd) != 0) return fail(WriteFailure::Write);
     // The descriptor is gone after close whatever it returns: never close it twice.

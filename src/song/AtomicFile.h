@@ -24,7 +24,9 @@ enum class WriteFailure {
 // over path. A new file gets mode 0666 less the umask; an existing one keeps its
 // permissions (and, where the system allows, its owner). A symbolic link at path is
 // followed, so the file it names is replaced and the link stays. On any failure the new
-// file is removed and path is untouched.
+// file is removed and path is untouched. A path that names no regular file but a device,
+// a pipe or a socket (/dev/null, a FIFO) cannot be replaced: it is opened and written as
+// it is, so that it stays what it was.
 std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
                                                      std::span<const std::uint8_t> bytes);
 std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
@@ -44,12 +46,13 @@ public:
     ~ReplacingFile();
 
 private:
-    ReplacingFile(int fd, std::string temporary, std::string target);
+    ReplacingFile(int fd, std::string temporary, std::string target, bool inPlace = false);
     void discard();
 
     int m_fd = -1;            // open until commit() closes it
     std::string m_temporary;  // the new file; empty once renamed or removed
     std::string m_target;
+    bool m_inPlace = false;  // m_fd is the target itself (a device or a pipe), not a new file
 };
 
 // The message the program shows for a failure: "ファイルオープンに失敗しました",

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,22 @@ TEST_F(AtomicFileTest, ADirectoryAsTargetIsAnOpenFailureAndStays) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), WriteFailure::Open);
     EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(EntryCount(m_dir), 1);
+}
+
+TEST_F(AtomicFileTest, APipeIsWrittenIntoAndStaysAPipe) {
+    // A FIFO (like /dev/null or /dev/stdout on a pipe) cannot be replaced by a file: the
+    // bytes go to whoever reads it.
+    const fs::path fifo = m_dir / "out.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(WriteFileReplacing(fifo.string(), std::string_view("MThd")).has_value());
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 4);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, 4), "MThd");
+    EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(EntryCount(m_dir), 1);
 }
 
