@@ -160,7 +160,7 @@ std::optional<Arguments> ParseArguments(const Command& command, std::span<const 
         if (options && arg == "--") {
             options = false;
         } else if (options && output && arg == "-o") {
-            if (i + 1 == args.size()) {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
                 UsageError(command, "-o needs a file name");
                 return std::nullopt;
             }
@@ -251,9 +251,12 @@ int Run(std::span<const std::string> args) {
     for (const Command& command : Commands()) {
         if (command.name != first) continue;
         const auto rest = args.subspan(1);
-        for (const std::string& arg : rest) {
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const std::string& arg = rest[i];
             if (arg == "--") break;
-            if (arg == "--help" || arg == "-h") {
+            if (arg == "-o") {
+                ++i;  // its value is a file name, even "--help"
+            } else if (arg == "--help" || arg == "-h") {
                 PrintCommandHelp(command);
                 return kDone;
             }

@@ -353,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"smf"},
                       std::vector<std::string>{"smf", "-x", "a.lrn"},
                       std::vector<std::string>{"smf", "a.lrn", "-o"},
+                      std::vector<std::string>{"smf", "a.lrn", "-o", ""},
                       std::vector<std::string>{"smf", "a.lrn", "a.lrn"},
                       std::vector<std::string>{"smf", "a.lrn", "-o", "x", "-o", "y"},
                       std::vector<std::string>{"smf", "-"}, std::vector<std::string>{"pdb", "-"},
@@ -376,6 +377,12 @@ TEST_F(CliTest, HelpExplainsEveryCommand) {
     // "--" ends the options: a song may be named "--help".
     Song("--help", SongText({}, "0", "120", {"c496"}));
     EXPECT_EQ(Run({"check", "--", "--help"}).status, 0);
+    // So may the file after -o.
+    Song("b.lrn", SongText({}, "0", "120", {"c496"}));
+    const Outcome named = Run({"smf", "b.lrn", "-o", "--help"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(fs::file_size(m_dir / "--help"), 48u + 11u);
 }
 
 }  // namespace
