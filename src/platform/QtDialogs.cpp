@@ -11,6 +11,9 @@ MessageAnswer QtDialogs::show(std::string_view text, MessageCaption caption, Mes
                               MessageButtons buttons) {
     QMessageBox box(m_parent);
     box.setWindowModality(Qt::ApplicationModal);
+    // Always plain text: a path or an exception message that happens to look like
+    // markup (a file named "<b>.lrn") must be shown as it stands, line breaks kept.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
     // No caption: the platform's default, the application's own name.
     box.setWindowTitle(caption == MessageCaption::Lyrane ? QStringLiteral("Lyrane")

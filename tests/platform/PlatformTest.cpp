@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -540,19 +541,24 @@ void PlatformTest::completeExtension() {
 
 void PlatformTest::realMessageBoxAnswers() {
     // One smoke test of the real box: it shows the caption and answers the button.
+    // The text is shown as it stands, even when it looks like markup.
     QtDialogs dialogs;
     QString title;
+    QString shown;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         QVERIFY(box);
         title = box->windowTitle();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            if (label->textFormat() == Qt::PlainText) shown = label->text();
         const auto buttons = box->findChildren<QPushButton*>();
         for (QPushButton* b : buttons)
             if (b->text().remove(QLatin1Char('&')) == QLatin1String("No")) b->click();
     });
-    const MessageAnswer a = dialogs.show("question", MessageCaption::Lyrane, MessageIcon::Warning,
-                                         MessageButtons::YesNoCancel);
+    const MessageAnswer a = dialogs.show("/tmp/<b>x</b>.lrn\nquestion", MessageCaption::Lyrane,
+                                         MessageIcon::Warning, MessageButtons::YesNoCancel);
     QCOMPARE(title, QStringLiteral("Lyrane"));
+    QCOMPARE(shown, QStringLiteral("/tmp/<b>x</b>.lrn\nquestion"));
     QVERIFY(a == MessageAnswer::No);
 }
 
