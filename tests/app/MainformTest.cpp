@@ -152,12 +152,17 @@ private slots:
     void layoutTable();
     void menuTable();
     void startUpState();
+    void tabKeyFollowsTheTabOrder();
     void fileDialogSettings();
     void newCommand_data();
     void newCommand();
     void openCommand_data();
     void openCommand();
     void failedReadKeepsTheDocumentState();
+    void editingSetsThatEditorsFlagOnly_data();
+    void editingSetsThatEditorsFlagOnly();
+    void onlyTheRepeatCountChangedAsksNothing_data();
+    void onlyTheRepeatCountChangedAsksNothing();
     void saveAndSaveAs();
     void overwriteRefusedComesBackWithSongFileName();
     void yesSavesAsEvenWithAFileName();
@@ -167,7 +172,10 @@ private slots:
     void commandLineWithMissingFile();
     void droppedFileReplacesWithoutQuestion();
     void editKeysDoNothingOutsideTheSongEditors();
+    void editCommandsLeaveOtherControlsAlone_data();
+    void editCommandsLeaveOtherControlsAlone();
     void undoIsOfferedByMemo1Only();
+    void undoInTrackNameWithNothingOfItsOwn();
     void undoTwiceRestoresAndPlacedTextHasNoUndo();
     void cutCopyPasteThroughTheMenu();
     void titleWarningOnEveryChange();
@@ -344,6 +352,26 @@ void MainformTest::startUpState() {
     QVERIFY(w.player.notify);  // the player's notification reaches the window
 }
 
+void MainformTest::tabKeyFollowsTheTabOrder() {
+    // Real Tab presses from Memo1 visit the controls in the table's order and come
+    // back to Memo1; no other control of the window takes the focus on the way.
+    const QStringList order = {"TrackName", "Open",   "Play",   "Save", "Tone",
+                               "Tempo",     "Exit",   "Stop",   "New",  "SaveAs",
+                               "RepTimes",  "Ex2PDB", "Ex2SMF", "Memo1"};
+    Window w;
+    QVERIFY(w.show());
+    QVERIFY(w.form->Memo1->hasFocus());
+    QStringList visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, order);
+    // Tab in the multi-line editors moves on instead of typing a tab.
+    QCOMPARE(w.form->Memo1->text(), std::string());
+    QCOMPARE(w.form->TrackName->text(), std::string());
+}
+
 void MainformTest::fileDialogSettings() {
     Window w;
     QVERIFY(w.show());
@@ -464,6 +492,9 @@ void MainformTest::openCommand() {
                                                                     : MessageCaption::None));
         QVERIFY(w.form->songFileName().empty());
         QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
+        // Both failures come before anything is placed: the song and its flags stay.
+        QCOMPARE(w.form->Memo1->text(), std::string("x"));
+        QVERIFY(w.form->Memo1->modified());
     }
 }
 
@@ -490,6 +521,65 @@ void MainformTest::failedReadKeepsTheDocumentState() {
     QVERIFY(w.anyModified());  // the editors no longer hold the file's song
     w.click(w.form->Save);
     QCOMPARE(ReadBytes(earlier), SongBytes({"Broken"}, "9", "100", {"c496"}));
+}
+
+void MainformTest::editingSetsThatEditorsFlagOnly_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("songModified");
+    QTest::newRow("Memo1") << "Memo1" << true;
+    QTest::newRow("TrackName") << "TrackName" << true;
+    QTest::newRow("Tone") << "Tone" << true;
+    QTest::newRow("Tempo") << "Tempo" << true;
+    QTest::newRow("RepTimes is not part of the song") << "RepTimes" << false;
+}
+
+void MainformTest::editingSetsThatEditorsFlagOnly() {
+    // The user edits one editor of an opened song: that editor's flag is set, the
+    // others stay clear, and the file name and the caption do not change.
+    QFETCH(QString, editor);
+    QFETCH(bool, songModified);
+    const std::string p = path("flags.lrn");
+    WriteBytes(p, SongBytes({"T"}, "1", "90", {"c496"}));
+    Window w({p});
+    QVERIFY(w.show());
+    QVERIFY(!w.anyModified());
+    auto* target = w.form->findChild<QWidget*>(editor);
+    QVERIFY(target);
+    w.type(target, "7");
+    const std::pair<const char*, bool> flags[] = {
+        {"Memo1", w.form->Memo1->modified()},
+        {"TrackName", w.form->TrackName->modified()},
+        {"Tone", w.form->Tone->modified()},
+        {"Tempo", w.form->Tempo->modified()},
+    };
+    for (const auto& [name, set] : flags) QCOMPARE(set, editor == QLatin1String(name));
+    QCOMPARE(w.anyModified(), songModified);
+    QCOMPARE(w.form->songFileName(), p);
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(p));
+}
+
+void MainformTest::onlyTheRepeatCountChangedAsksNothing_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "New";
+    QTest::newRow("Open") << "Open";
+    QTest::newRow("Exit") << "Exit";
+    QTest::newRow("closing the window") << "close";
+}
+
+void MainformTest::onlyTheRepeatCountChangedAsksNothing() {
+    QFETCH(QString, command);
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->RepTimes, "3");
+    QVERIFY(w.form->RepTimes->modified());
+    if (command == "New") w.click(w.form->New);
+    if (command == "Open") w.click(w.form->Open);  // the dialog comes, then is cancelled
+    if (command == "Exit") w.click(w.form->Exit);
+    if (command == "close") QVERIFY(w.form->close());
+    QVERIFY(w.dialogs->boxes().empty());
+    QCOMPARE(w.dialogs->fileRequests().size(), std::size_t(command == "Open" ? 1 : 0));
+    QCOMPARE(w.exits, command == "Exit" ? std::vector<int>{0} : std::vector<int>{});
+    QVERIFY(w.form->RepTimes->text().starts_with("3"));
 }
 
 void MainformTest::saveAndSaveAs() {
@@ -531,6 +621,7 @@ void MainformTest::saveAndSaveAs() {
     QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
     QCOMPARE(w.dialogs->boxes()[0].caption, MessageCaption::Lyrane);
     QCOMPARE(w.form->songFileName(), q);
+    QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(q));
     QVERIFY(w.anyModified());
 }
 
@@ -678,6 +769,56 @@ void MainformTest::editKeysDoNothingOutsideTheSongEditors() {
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("CLIP"));
 }
 
+void MainformTest::editCommandsLeaveOtherControlsAlone_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("byKey");
+    for (const char* c : {"Tone", "Tempo", "RepTimes", "Save"}) {
+        QTest::addRow("%s, keys", c) << c << true;
+        QTest::addRow("%s, menu", c) << c << false;
+    }
+}
+
+void MainformTest::editCommandsLeaveOtherControlsAlone() {
+    // With the focus outside the two song editors, Undo, Cut, Copy and Paste do
+    // nothing: not in that control (which has typed text, all of it selected, that
+    // its own undo, cut, copy or paste would change), and not in Memo1, which has a
+    // change to undo so that Undo is enabled.
+    QFETCH(QString, control);
+    QFETCH(bool, byKey);
+    Window w;
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496");
+    auto* target = w.form->findChild<QWidget*>(control);
+    QVERIFY(target);
+    auto* line = qobject_cast<LineEditor*>(target);
+    if (line) {
+        w.type(line, "12");
+        line->selectAll();
+    }
+    target->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    const std::pair<Qt::Key, QAction*> commands[] = {{Qt::Key_Z, w.form->UndoU1},
+                                                     {Qt::Key_X, w.form->CutC1},
+                                                     {Qt::Key_C, w.form->CopyC1},
+                                                     {Qt::Key_V, w.form->PasteP1}};
+    for (const auto& [key, item] : commands) {
+        if (byKey) {
+            w.key(target, key, Qt::ControlModifier);
+        } else {
+            w.form->EditE1Click();
+            QVERIFY(item->isEnabled());
+            item->trigger();
+        }
+        QVERIFY(target->hasFocus());
+        if (line) {
+            QCOMPARE(line->text(), std::string("12"));
+            QCOMPARE(line->selectedText(), QStringLiteral("12"));
+        }
+        QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("9"));
+    }
+}
+
 void MainformTest::undoIsOfferedByMemo1Only() {
     Window w;
     QVERIFY(w.show());
@@ -692,6 +833,24 @@ void MainformTest::undoIsOfferedByMemo1Only() {
     w.key(w.form->TrackName, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(w.form->UndoU1->isEnabled());
     QCOMPARE(w.form->TrackName->text(), std::string());
+    QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+}
+
+void MainformTest::undoInTrackNameWithNothingOfItsOwn() {
+    // Memo1 can undo, so Undo is offered; TrackName has the focus and nothing to
+    // undo (its text was placed by reading a song): nothing changes anywhere.
+    const std::string p = path("undo-title.lrn");
+    WriteBytes(p, SongBytes({"Placed"}, "0", "120", {}));
+    Window w({p});
+    QVERIFY(w.show());
+    w.type(w.form->Memo1, "c496");
+    w.form->TrackName->setFocus();
+    w.key(w.form->TrackName, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w.form->UndoU1->isEnabled());
+    QCOMPARE(w.form->TrackName->text(), std::string("Placed\r\n"));
+    QCOMPARE(w.form->Memo1->text(), std::string("c496"));
+    w.form->UndoU1->trigger();
+    QCOMPARE(w.form->TrackName->text(), std::string("Placed\r\n"));
     QCOMPARE(w.form->Memo1->text(), std::string("c496"));
 }
 
