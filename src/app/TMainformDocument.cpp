@@ -1,5 +1,6 @@
 // The document commands: New, Open, Save, Save As, Exit, closing the window, the
 // command-line open and dropped files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,6 +50,14 @@ void TMainform::OpenSong() {
 
 void TMainform::OpenSongFile(const std::string& path) {
     std::FILE* stream = std::fopen(path.c_str(), "rb");
+    // A folder opens for reading here but holds no bytes to read; it is no file, and
+    // gets the same message as one that cannot be opened (a dropped folder, a folder
+    // on the command line).
+    struct stat info {};
+    if (stream && ::fstat(::fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        stream = nullptr;
+    }
     if (!stream) {
         m_dialogs.information(msg::kOpenFailed);
         return;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -438,7 +439,7 @@ void MainformTest::newCommand() {
 }
 
 void MainformTest::openCommand_data() {
-    QTest::addColumn<QByteArray>("file");  // contents; "missing" for no file
+    QTest::addColumn<QByteArray>("file");  // contents; "missing": no file; "folder": a folder
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("icon");  // MessageIcon of the one box, or -1
@@ -448,6 +449,9 @@ void MainformTest::openCommand_data() {
     QTest::newRow("missing file") << QByteArray("missing") << false
                                   << QString::fromUtf8(msg::kOpenFailed)
                                   << int(MessageIcon::Information);
+    QTest::newRow("a folder") << QByteArray("folder") << false
+                              << QString::fromUtf8(msg::kOpenFailed)
+                              << int(MessageIcon::Information);
     QTest::newRow("not a song") << QByteArray("hello\r\n") << false
                                 << QString::fromUtf8(msg::kNotLyraneData)
                                 << int(MessageIcon::Warning);
@@ -460,7 +464,10 @@ void MainformTest::openCommand() {
     QFETCH(int, icon);
     const std::string p = path("open.lrn");
     std::remove(p.c_str());
-    if (file != "missing") WriteBytes(p, file.toStdString());
+    if (file == "folder")
+        QVERIFY(QDir().mkpath(QString::fromStdString(p)));
+    else if (file != "missing")
+        WriteBytes(p, file.toStdString());
     Window w;
     QVERIFY(w.show());
     w.type(w.form->Memo1, "x");
