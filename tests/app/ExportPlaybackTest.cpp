@@ -3,6 +3,10 @@
 // test fires, then with the real FluidSynth player on the silent output.
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -180,6 +184,8 @@ private slots:
     void exportSmfWritesBesideTheSongAndLoadsThePlayer();
     void exportPaths_data();
     void exportPaths();
+    void shortSongFileNameExportsToTheCurrentFolder();
+    void exportPathsThatAreFolders();
     void exportsChangeNoDocumentState();
     void smfTitleLines_data();
     void smfTitleLines();
@@ -200,10 +206,15 @@ private slots:
     void tenTitleLinesTouchNothing();
     void badNoteAfterAnEarlierPlayPlaysTheEarlierSong();
     void firstPlayWithTone200ShowsToneThenNotOpen();
+    void playFailures_data();
+    void playFailures();
     void playFileIsPrivateAndRemoved();
     void realPlayerRepeatsAndLeavesNoFile();
     void realPlayerStopGivesOneNotification();
     void realPlayerNotifiesInsideANestedLoop();
+    void realPlayerPlayDuringASeriesStartsANewOne();
+    void realPlayerWithoutSoundfont();
+    void realPlayerGoneDuringAPlayback();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;  // the song folder
@@ -230,6 +241,15 @@ void ExportPlaybackTest::exportsNeedASavedSong() {
     RecordingPlayer player;
     Window w(player);
     w.setSong(kTitle, "0", kEvents);
+    w.form->Ex2SMF->click();
+    w.form->Ex2PDB->click();
+    QCOMPARE(w.boxes(), (std::vector<Box>{Info(msg::kSaveFirst), Info(msg::kSaveFirst)}));
+    QVERIFY(player.calls.empty());
+    QVERIFY(Listing(m_dir->path()).empty());
+
+    // However full the editors: ten title lines, a tone out of range, a bad note and
+    // more event text than the handheld takes.
+    w.setSong(std::vector<std::string>(10, "t"), "200", std::vector<std::string>(400, "c496 x496"));
     w.form->Ex2SMF->click();
     w.form->Ex2PDB->click();
     QCOMPARE(w.boxes(), (std::vector<Box>{Info(msg::kSaveFirst), Info(msg::kSaveFirst)}));
@@ -289,6 +309,45 @@ void ExportPlaybackTest::exportPaths() {
     // The database is named from the song file's name, whatever the PDB path is.
     const std::string name = std::filesystem::path(songFile.toStdString()).filename().string();
     QCOMPARE(ReadBytes(path(pdb.toStdString())), AsText(BuildPdbImage(w.song(), name)));
+}
+
+void ExportPlaybackTest::shortSongFileNameExportsToTheCurrentFolder() {
+    // A song named ab on the command line: the export base is empty, the paths are
+    // .mid and .PDB in the current folder, and the database is named from ab.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    RecordingPlayer player;
+    Window w(player);
+    w.setSong(kTitle, "0", kEvents);
+    w.form->setSongFile("ab");
+    w.form->Ex2SMF->click();
+    w.form->Ex2PDB->click();
+    const std::vector<Box> boxes = w.boxes();
+    const std::string smf = ReadBytes(path(".mid"));
+    const std::string pdb = ReadBytes(path(".PDB"));
+    QDir::setCurrent(before);
+    QCOMPARE(boxes, (std::vector<Box>{PathBox(".mid"), PathBox(".PDB")}));
+    QCOMPARE(player.fileName, std::string(".mid"));
+    QCOMPARE(smf, AsText(*BuildSmfImage(w.song())));
+    QCOMPARE(pdb, AsText(BuildPdbImage(w.song(), "ab")));
+}
+
+void ExportPlaybackTest::exportPathsThatAreFolders() {
+    // A folder where the export goes cannot be replaced by a file.
+    std::filesystem::create_directories(path("tune.mid"));
+    std::filesystem::create_directories(path("tune.PDB"));
+    RecordingPlayer player;
+    Window w(player);
+    w.setSong(kTitle, "0", kEvents);
+    w.form->setSongFile(path("tune.lrn"));
+    w.form->Ex2SMF->click();
+    w.form->Ex2PDB->click();
+    QCOMPARE(w.boxes(), (std::vector<Box>{Info(msg::kOpenFailed), PathBox(path("tune.mid")),
+                                          PathBox(path("tune.PDB")), Info(msg::kOpenFailed)}));
+    QVERIFY(std::filesystem::is_directory(path("tune.mid")));
+    QVERIFY(std::filesystem::is_directory(path("tune.PDB")));
+    QVERIFY(player.calls.empty());
+    QCOMPARE(Listing(m_dir->path()).size(), std::size_t{2});
 }
 
 void ExportPlaybackTest::exportsChangeNoDocumentState() {
@@ -587,6 +646,33 @@ void ExportPlaybackTest::firstPlayWithTone200ShowsToneThenNotOpen() {
     QVERIFY(Listing(m_tmp->path()).empty());
 }
 
+void ExportPlaybackTest::playFailures_data() {
+    QTest::addColumn<bool>("playerFails");
+    QTest::addColumn<bool>("noTemporaryFolder");
+    QTest::newRow("the player cannot load the file") << true << false;
+    QTest::newRow("the file cannot be created") << false << true;
+}
+
+void ExportPlaybackTest::playFailures() {
+    // Play goes on after WriteSmfFile failed; with nothing loaded the player refuses.
+    QFETCH(bool, playerFails);
+    QFETCH(bool, noTemporaryFolder);
+    RecordingPlayer player;
+    player.failOpen = playerFails;
+    if (noTemporaryFolder) qputenv("TMPDIR", (m_tmp->path() + "/missing").toUtf8());
+    Window w(player);
+    w.setSong(kTitle, "0", kEvents);
+    w.form->RepTimes->setText("3");
+    w.form->Play->click();
+    const Box failure = playerFails ? Warn(msg::kCannotOpenMedia) : Info(msg::kOpenFailed);
+    QCOMPARE(w.boxes(),
+             (std::vector<Box>{failure, ExceptionBox("the media player has no song loaded")}));
+    QCOMPARE(player.calls.back(), std::string("play"));
+    QCOMPARE(player.count("open"), playerFails ? 1 : 0);
+    QCOMPARE(w.form->playCountForTest(), 0);
+    QVERIFY(Listing(m_tmp->path()).empty());
+}
+
 void ExportPlaybackTest::playFileIsPrivateAndRemoved() {
     RecordingPlayer player;
     Window w(player);
@@ -658,6 +744,72 @@ void ExportPlaybackTest::realPlayerNotifiesInsideANestedLoop() {
     QTimer::singleShot(20000, &nested, &QEventLoop::quit);
     nested.exec();
     QCOMPARE(w.form->playCountForTest(), 2);
+}
+
+void ExportPlaybackTest::realPlayerPlayDuringASeriesStartsANewOne() {
+    QtMediaPlayer player(Silent());
+    Window w(player);
+    w.setSong(kTitle, "0", {"c496 d496 e496 f496 g496 a496"}, "60");
+    w.form->RepTimes->setText("3");
+    w.form->Play->click();
+    QTRY_VERIFY_WITH_TIMEOUT(player.fluidPlayer().noteOnsSent() >= 1, 20000);
+    // The load of the second Play ends the long song; its playback is not counted.
+    w.setSong(kTitle, "0", kShort, "480");
+    w.form->RepTimes->setText("2");
+    w.form->Play->click();
+    QCOMPARE(w.form->playCountForTest(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->playCountForTest(), 2, 20000);
+    QTest::qWait(800);
+    QCOMPARE(w.form->playCountForTest(), 2);
+    const auto firstSong = player.fluidPlayer().noteOnsSent() - 8;
+    QVERIFY(firstSong >= 1 && firstSong < 6);
+    QVERIFY(w.boxes().empty());
+}
+
+void ExportPlaybackTest::realPlayerWithoutSoundfont() {
+    // The reason goes to standard error; the user sees the load failure, then the
+    // player's refusal to play with nothing loaded.
+    const std::string errors = m_tmp->path().toStdString() + "/stderr";
+    const int saved = ::dup(2);
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QVERIFY(saved >= 0 && file >= 0);
+    ::dup2(file, 2);
+    ::close(file);
+    {
+        QtMediaPlayer player(StartSynthesizer(
+            {.soundfont = "/nonexistent/none.sf2", .output = AudioOutput::Silent}));
+        Window w(player);
+        w.setSong(kTitle, "0", kShort, "480");
+        w.form->Play->click();
+        ::dup2(saved, 2);
+        ::close(saved);
+        QCOMPARE(w.boxes(),
+                 (std::vector<Box>{Warn(msg::kCannotOpenMedia),
+                                   ExceptionBox("the media player has no song loaded")}));
+    }
+    const std::string said = ReadBytes(errors);
+    std::filesystem::remove(errors);
+    QVERIFY2(said.find("/nonexistent/none.sf2") != std::string::npos, said.c_str());
+    QVERIFY(Listing(m_tmp->path()).empty());
+}
+
+void ExportPlaybackTest::realPlayerGoneDuringAPlayback() {
+    // The window and its player closed while a series plays, at different moments of
+    // a playback: the audio thread is left with nothing to call, and a notification
+    // already posted is dropped with the player.
+    for (int wait : {0, 30, 130, 260}) {
+        auto player = std::make_unique<QtMediaPlayer>(Silent());
+        auto w = std::make_unique<Window>(*player);
+        w->setSong(kTitle, "0", {"c496 d496"}, "480");  // a quarter of a second
+        w->form->RepTimes->setText("100");
+        w->form->Play->click();
+        QTRY_VERIFY_WITH_TIMEOUT(player->fluidPlayer().noteOnsSent() >= 1, 20000);
+        QTest::qWait(wait);
+        w.reset();
+        player.reset();
+        QTest::qWait(20);
+    }
+    QVERIFY(Listing(m_tmp->path()).empty());
 }
 
 LYRANE_QTEST_MAIN(ExportPlaybackTest)
