@@ -18,10 +18,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "FileBytes.h"
 #include "app/AppResources.h"
 #include "app/TAbout.h"
 #include "app/TMainform.h"
@@ -56,17 +55,8 @@ public:
     }
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 const std::string kMarkerHyphens(57, '-');
 
