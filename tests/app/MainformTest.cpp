@@ -1021,7 +1021,7 @@ void MainformTest::helpShowsOurContents() {
 void MainformTest::aboutDialog() {
     Window w;
     QVERIFY(w.show());
-    for (int i = 0; i < 2; ++i) {  // the same dialog each time
+    for (int i = 0; i < 3; ++i) {  // the same dialog each time
         TAbout* about = w.form->about();
         QSize client;
         QString title;
@@ -1030,7 +1030,10 @@ void MainformTest::aboutDialog() {
             QCOMPARE(modal, about);
             client = modal->size();
             title = modal->windowTitle();
-            QTest::keyClick(modal, Qt::Key_Return);  // Enter presses OK
+            if (i < 2)
+                QTest::keyClick(modal, Qt::Key_Return);  // Enter presses OK
+            else
+                modal->close();  // closed from its title bar: it ends all the same
         });
         w.form->AboutA1->trigger();
         QCOMPARE(title, QStringLiteral("About Lyrane Win"));
