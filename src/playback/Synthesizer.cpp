@@ -78,6 +78,9 @@ std::expected<std::shared_ptr<Synthesizer>, std::string> Synthesizer::create(
     fluid_settings_setnum(self->m_settings, "synth.sample-rate", self->m_sampleRate);
     // The default gain (0.2) is quiet for one voice.
     fluid_settings_setnum(self->m_settings, "synth.gain", 0.5);
+    // Players are driven from inside the synthesizer's rendering, which holds the render
+    // lock; a system timer would run them on a thread of FluidSynth's own, unlocked.
+    fluid_settings_setstr(self->m_settings, "player.timing-source", "sample");
     self->m_synth = new_fluid_synth(self->m_settings);
     if (self->m_synth == nullptr)
         return std::unexpected(std::string("FluidSynth: the synthesizer could not start"));

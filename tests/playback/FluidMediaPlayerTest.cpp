@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <fluidsynth.h>
+
 #include "TestSongs.h"
 #include "playback/FluidMediaPlayer.h"
 #include "playback/Repeat.h"
@@ -231,6 +233,17 @@ TEST_F(FluidMediaPlayerTest, AnEmptySongEndsAtOnce) {
     player.load(SmfOf({}, 120));
     player.play();
     EXPECT_TRUE(notifications.next());
+}
+
+TEST(SynthesizerTest, PlayersRunInsideTheRendering) {
+    const SynthesizerStart start = SilentSynthesizer();
+    const SynthesizerResult& started = start.get();
+    ASSERT_TRUE(started.has_value()) << started.error();
+    char* source = nullptr;
+    ASSERT_EQ(fluid_settings_dupstr((*started)->settings(), "player.timing-source", &source),
+              FLUID_OK);
+    EXPECT_STREQ(source, "sample");
+    fluid_free(source);
 }
 
 TEST(SoundfontTest, AnExplicitPathMustExist) {
