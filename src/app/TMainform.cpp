@@ -58,7 +58,10 @@ TMainform::TMainform(Dialogs& dialogs, MediaPlayer& player, QWidget* parent)
     SongFileName.clear();
 }
 
-TMainform::~TMainform() = default;
+TMainform::~TMainform() {
+    // The player may outlive the window: no notification may reach a window that is gone.
+    MediaPlayer1.setNotify(nullptr);
+}
 
 void TMainform::buildControls() {
     auto* client = new QWidget(this);

@@ -1,4 +1,5 @@
 // lyrane-win [SONG.lrn]: the Lyrane Win editor.
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
 
         QtMediaPlayer player(synthesizer);
         TMainform Mainform(dialogs, player);
+        // Exit ends the process at once, with the audio thread still running: it must
+        // not post notifications while the process takes itself down.
+        Mainform.setExitFunction([&player](int status) {
+            player.fluidPlayer().setPlaybackEnded(nullptr);
+            std::exit(status);
+        });
         dialogs.setParent(&Mainform);
         TAbout About(&Mainform);
         Mainform.setAbout(&About);
