@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 
+#include "FileBytes.h"
 #include "app/TMainform.h"
 #include "platform/QtMediaPlayer.h"
 #include "platform/QtTestMain.h"
@@ -79,16 +80,8 @@ public:
     bool failOpen = false;
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 std::string AsText(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
