@@ -52,7 +52,9 @@ std::expected<std::string, std::string> FindSoundfont(const std::string& explici
         if (IsReadableFile(explicitPath)) return explicitPath;
         return std::unexpected("soundfont " + explicitPath + ": no such file");
     }
-    if (const char* fromEnvironment = std::getenv("LYRANE_SOUNDFONT")) {
+    // An empty LYRANE_SOUNDFONT counts as unset, as for most path variables.
+    if (const char* fromEnvironment = std::getenv("LYRANE_SOUNDFONT");
+        fromEnvironment != nullptr && *fromEnvironment != '\0') {
         const std::string path(fromEnvironment);
         if (IsReadableFile(path)) return path;
         return std::unexpected("LYRANE_SOUNDFONT=" + path + ": no such file");

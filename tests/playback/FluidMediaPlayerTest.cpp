@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,26 @@ TEST(SoundfontTest, AnExplicitPathMustExist) {
     const auto found = FindSoundfont();
     ASSERT_TRUE(found.has_value()) << found.error();
     EXPECT_TRUE(std::filesystem::exists(*found));
+}
+
+TEST(SoundfontTest, TheEnvironmentNamesOneUnlessEmpty) {
+    const auto debians = FindSoundfont();
+    ASSERT_TRUE(debians.has_value()) << debians.error();
+    struct Case {
+        const char* value;
+        bool found;
+        std::string path;
+    };
+    for (const Case& c : {Case{"/nonexistent/x.sf2", false, ""}, Case{"", true, *debians},
+                          Case{debians->c_str(), true, *debians}}) {
+        ::setenv("LYRANE_SOUNDFONT", c.value, 1);
+        const auto found = FindSoundfont();
+        ::unsetenv("LYRANE_SOUNDFONT");
+        ASSERT_EQ(found.has_value(), c.found) << '"' << c.value << '"';
+        if (c.found) {
+            EXPECT_EQ(*found, c.path);
+        }
+    }
 }
 
 TEST(SoundfontTest, NoSoundfontMakesOpenFail) {
