@@ -71,9 +71,9 @@ void PrintHelp() {
         "Usage: lyrane COMMAND ARGUMENTS...\n"
         "       lyrane COMMAND --help\n"
         "\n"
-        "Exports and checks Lyrane songs (.lrn files) without the window. The files it\n"
-        "writes hold the same bytes as the window's exports of the same song; a line of\n"
-        "the song file is a line of the song (nothing is wrapped here).\n"
+        "Exports, checks, plays and renders Lyrane songs (.lrn files) without the\n"
+        "window. The files it writes hold the same bytes as the window's exports of the\n"
+        "same song; a line of the song file is a line of the song (nothing is wrapped).\n"
         "\n"
         "Commands:\n";
     for (const Command& command : Commands()) {
