@@ -97,6 +97,8 @@ private slots:
     void replaceLinePlacesLikeTheSongReader();
     void replaceLineWithoutThatLineChangesNothing();
     void shiftJisRoundTrip();
+    void bytesThatAreNoShiftJisComeBackUnchanged_data();
+    void bytesThatAreNoShiftJisComeBackUnchanged();
     void changeSignalForEveryChange();
     void modifiedFlagFollowsTheUser();
     void charLimitCutsTypingAndPaste();
@@ -233,6 +235,24 @@ void PlatformTest::shiftJisRoundTrip() {
     e.setText("\x83\x65");
     QCOMPARE(e.QLineEdit::text(), QStringLiteral("テ"));
     QCOMPARE(e.text(), std::string("\x83\x65"));
+}
+
+void PlatformTest::bytesThatAreNoShiftJisComeBackUnchanged_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("lead byte before a space") << QByteArray("c496 \x81 d496");
+    QTest::newRow("lead byte at the end") << QByteArray("\x83\x65\x83");
+    QTest::newRow("stray bytes") << QByteArray("\x80\xa0\xfd\xfe\xff");
+    QTest::newRow("unassigned pair") << QByteArray("\x85\x40\x83\x65");
+}
+
+void PlatformTest::bytesThatAreNoShiftJisComeBackUnchanged() {
+    QFETCH(QByteArray, bytes);
+    const std::string raw = bytes.toStdString();
+    QCOMPARE(EncodeShiftJis(DecodeShiftJis(raw)), raw);
+    auto m = EventEditor();
+    m->setText(raw + "\r\ne496");
+    QCOMPARE(m->line(0), raw);
+    QCOMPARE(m->text(), raw + "\r\ne496");
 }
 
 void PlatformTest::changeSignalForEveryChange() {
