@@ -1,17 +1,11 @@
 #include <string>
 
 #include "cli/Cli.h"
-#include "song/Messages.h"
-#include "song/NumberRule.h"
-#include "song/PdbImage.h"
-#include "song/SmfImage.h"
+#include "song/Timeline.h"
 
 namespace lyrane::cli {
 
 namespace {
-
-// The longest title the MIDI export takes, in lines.
-constexpr std::size_t kSmfMaxTitleLines = 9;
 
 // A token as a message shows it: without the blanks behind it, unless it is nothing
 // but blanks.
@@ -23,33 +17,39 @@ std::string Shown(std::string_view token) {
     return std::string(text.empty() ? token : text);
 }
 
+// The song's problem as check prints it: at the file's line (a file line is a song
+// line on the command line) and the 1-based byte column.
+Problem AtFileLine(const LoadedSong& loaded, const SongProblem& p) {
+    switch (p.kind) {
+        case SongProblem::Kind::TitleTooLong:
+            return Problem{loaded.titleLine() + p.line, 0, p.message, {}};
+        case SongProblem::Kind::ToneOutOfRange:
+            return Problem{loaded.toneLine(), 0, p.message, std::string(p.what)};
+        case SongProblem::Kind::BadToken:
+            return Problem{loaded.eventLine() + p.line, static_cast<int>(p.column) + 1, p.message,
+                           Shown(p.what)};
+        case SongProblem::Kind::EventTextTooLong:
+            break;
+    }
+    return Problem{0, 0, p.message, {}};
+}
+
 }  // namespace
 
 std::vector<Problem> SmfProblems(const LoadedSong& loaded) {
-    const Song& song = loaded.song;
     std::vector<Problem> problems;
-    if (song.titleLines.size() > kSmfMaxTitleLines) {
-        problems.push_back(Problem{
-            loaded.titleLine() + static_cast<int>(kSmfMaxTitleLines), 0, msg::kTitleNineLines, {}});
-    }
-    const std::int32_t tone = ReadNumber(song.tone);
-    if (tone < 0 || tone > 127) {
-        problems.push_back(Problem{loaded.toneLine(), 0, msg::kToneOutOfRange, song.tone});
-    }
-    for (std::size_t i = 0; i < song.eventLines.size(); ++i) {
-        for (const NoteToken& token : ScanEventLine(song.eventLines[i])) {
-            if (token.writable) continue;
-            problems.push_back(Problem{loaded.eventLine() + static_cast<int>(i),
-                                       static_cast<int>(token.offset) + 1, msg::kDataError,
-                                       Shown(token.text)});
-        }
-    }
+    ForEachSongProblem(loaded.song, [&](const SongProblem& p) {
+        if (p.kind != SongProblem::Kind::EventTextTooLong)
+            problems.push_back(AtFileLine(loaded, p));
+    });
     return problems;
 }
 
 std::optional<Problem> PdbProblem(const LoadedSong& loaded) {
-    if (PdbEventTextSize(loaded.song) <= kPdbMaxEventText) return std::nullopt;
-    return Problem{0, 0, msg::kTooManySteps, {}};
+    std::optional<Problem> problem;
+    if (const auto text = detail::EventTextProblem(loaded.song))
+        problem = AtFileLine(loaded, *text);
+    return problem;
 }
 
 void PrintProblem(const LoadedSong& loaded, const Problem& problem) {

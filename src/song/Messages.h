@@ -14,6 +14,9 @@ inline constexpr std::string_view kWriteFailed = "ファイルの書き込みに
 inline constexpr std::string_view kCloseFailed = "ファイルクローズに失敗しました";
 inline constexpr std::string_view kToneOutOfRange = "音色は0～127の範囲で指定してください";
 inline constexpr std::string_view kDataError = "データエラーです";
+// What is wrong with a bad token, said beside kDataError where there is room for it.
+inline constexpr std::string_view kBadNoteName = "音名が正しくありません";
+inline constexpr std::string_view kBadLength = "長さは0～268435455の範囲で指定してください";
 inline constexpr std::string_view kTitleNineLines = "タイトルは9行以内で書いてください";
 inline constexpr std::string_view kSaveFirst = "先にlyrane形式で保存してください";
 inline constexpr std::string_view kWillSaveAs = "\nという名前で保存します";  // after the path

@@ -9,12 +9,6 @@ namespace lyrane {
 
 namespace {
 
-// Only the 52 ASCII letters start a note token; every other byte, 0x80 to 0xFF
-// included, belongs to the token before it.
-constexpr bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 constexpr bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -56,40 +50,13 @@ constexpr int Semitone(char c) {
     }
 }
 
-NoteToken MakeToken(std::string_view line, std::size_t begin, std::size_t end) {
-    NoteToken token;
-    token.offset = begin;
-    token.text = line.substr(begin, end - begin);
-    // The name is two bytes of the line from the token's start, even when the second
-    // one already starts the next token; one byte when the line ends after the first.
-    token.note = DecodeNoteName(line.substr(begin, 2));
-    token.length = token.text.size() > 2 ? ReadNumber(token.text.substr(2)) : 0;
-    token.writable = token.note != 0 && token.length >= 0 && token.length < kLengthLimit;
-    return token;
-}
-
-// Calls visit(token) for every token of the line in reading order and stops early
-// when visit returns false. Returns false when it stopped early.
-template <typename Visit>
-bool ForEachToken(std::string_view line, Visit&& visit) {
-    if (line.empty() || line.front() == '/') return true;  // a comment or an empty line
-    std::size_t begin = 0;
-    while (begin < line.size()) {
-        std::size_t end = begin + 1;
-        while (end < line.size() && !IsLetter(line[end])) ++end;
-        if (!visit(MakeToken(line, begin, end))) return false;
-        begin = end;
-    }
-    return true;
-}
-
 // An upper bound of the notes of a song, to size the image once: every token but
 // the bytes a line begins with starts at a letter.
 std::size_t CountLetters(const std::vector<std::string>& lines) {
     std::size_t count = 0;
     for (const std::string& line : lines) {
         if (line.empty() || line.front() == '/') continue;
-        for (char c : line) count += IsLetter(c) ? 1 : 0;
+        for (char c : line) count += IsNoteLetter(c) ? 1 : 0;
     }
     return count;
 }
@@ -109,6 +76,18 @@ std::uint32_t TempoValue(std::string_view text) {
 
 }  // namespace
 
+NoteToken MakeNoteToken(std::string_view line, std::size_t begin, std::size_t end) {
+    NoteToken token;
+    token.offset = begin;
+    token.text = line.substr(begin, end - begin);
+    // The name is two bytes of the line from the token's start, even when the second
+    // one already starts the next token; one byte when the line ends after the first.
+    token.note = DecodeNoteName(line.substr(begin, 2));
+    token.length = token.text.size() > 2 ? ReadNumber(token.text.substr(2)) : 0;
+    token.writable = token.note != 0 && token.length >= 0 && token.length < kLengthLimit;
+    return token;
+}
+
 int DecodeNoteName(std::string_view name) {
     if (name.empty()) return 0;
     if (name[0] == 'P') return kRestNote;  // a rest; its second byte is not looked at
@@ -120,7 +99,7 @@ int DecodeNoteName(std::string_view name) {
 
 std::vector<NoteToken> ScanEventLine(std::string_view line) {
     std::vector<NoteToken> tokens;
-    ForEachToken(line, [&](NoteToken token) {
+    ForEachNoteToken(line, [&](const NoteToken& token) {
         tokens.push_back(token);
         return true;
     });
@@ -186,7 +165,7 @@ std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
     // A token that is no note, or whose length the four-byte quantity cannot hold
     // (below 0, or 2^28 and more), ends the build.
     for (const std::string& line : song.eventLines) {
-        const bool complete = ForEachToken(line, [&](const NoteToken& token) {
+        const bool complete = ForEachNoteToken(line, [&](const NoteToken& token) {
             if (!token.writable) return false;
             const auto note = static_cast<std::uint8_t>(token.note);
             out.appendU8(0x00);

@@ -1,0 +1,134 @@
+#include "song/Timeline.h"
+
+#include <algorithm>
+
+#include "song/Messages.h"
+#include "song/NumberRule.h"
+#include "song/PdbImage.h"
+
+namespace lyrane {
+
+TokenProblem ProblemOf(const NoteToken& token) {
+    if (token.note == 0) return TokenProblem::BadName;
+    if (!token.writable) return TokenProblem::BadLength;
+    return TokenProblem::None;
+}
+
+Timeline::Timeline(std::span<const std::string> eventLines) {
+    ForEachTimelineToken(eventLines, [&](const TimelineToken& token) {
+        const std::size_t index = m_tokens.size();
+        m_tokens.push_back(token);
+        if (!token.playable()) m_problems.push_back(index);
+        if (token.playable() && token.length > 0) m_playable.push_back(index);
+        m_totalTicks = token.end();
+    });
+}
+
+std::optional<std::size_t> Timeline::tokenAt(int line, std::size_t column) const {
+    const auto [first, last] = tokensOfLine(line);
+    for (std::size_t i = first; i < last; ++i) {
+        const TimelineToken& t = m_tokens[i];
+        if (column >= t.column && column < t.column + t.size) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Timeline::tokenFrom(int line, std::size_t column) const {
+    // Tokens are in reading order: the first one at or behind (line, column).
+    const auto it = std::lower_bound(
+        m_tokens.begin(), m_tokens.end(), std::pair(line, column),
+        [](const TimelineToken& t, const std::pair<int, std::size_t>& p) {
+            return t.line < p.first || (t.line == p.first && t.column + t.size <= p.second);
+        });
+    if (it == m_tokens.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - m_tokens.begin());
+}
+
+std::optional<std::size_t> Timeline::tokenAtTick(std::int64_t tick) const {
+    // The playable tokens of some length follow each other without gaps or overlaps.
+    const auto it = std::upper_bound(
+        m_playable.begin(), m_playable.end(), tick,
+        [this](std::int64_t t, std::size_t index) { return t < m_tokens[index].start; });
+    if (it == m_playable.begin()) return std::nullopt;
+    const std::size_t index = *(it - 1);
+    if (tick >= m_tokens[index].end()) return std::nullopt;
+    return index;
+}
+
+std::pair<std::size_t, std::size_t> Timeline::tokensOfLine(int line) const {
+    const auto first = std::lower_bound(m_tokens.begin(), m_tokens.end(), line,
+                                        [](const TimelineToken& t, int l) { return t.line < l; });
+    const auto last = std::upper_bound(first, m_tokens.end(), line,
+                                       [](int l, const TimelineToken& t) { return l < t.line; });
+    return {static_cast<std::size_t>(first - m_tokens.begin()),
+            static_cast<std::size_t>(last - m_tokens.begin())};
+}
+
+std::string_view ExplainTokenProblem(TokenProblem problem) {
+    switch (problem) {
+        case TokenProblem::None:
+            return {};
+        case TokenProblem::BadName:
+            return msg::kBadNoteName;
+        case TokenProblem::BadLength:
+            return msg::kBadLength;
+    }
+    return {};
+}
+
+std::vector<SongProblem> SongProblems(const Song& song) {
+    std::vector<SongProblem> problems;
+    ForEachSongProblem(song, [&](const SongProblem& p) { problems.push_back(p); });
+    return problems;
+}
+
+namespace detail {
+
+SongProblem TitleProblem(const Song& song) {
+    SongProblem p;
+    p.kind = SongProblem::Kind::TitleTooLong;
+    p.part = SongPart::Title;
+    p.line = static_cast<int>(kMaxPlayableTitleLines);  // the tenth line, the first too many
+    p.size = song.titleLines[kMaxPlayableTitleLines].size();
+    p.message = msg::kTitleNineLines;
+    return p;
+}
+
+std::optional<SongProblem> ToneProblem(const Song& song) {
+    const std::int32_t tone = ReadNumber(song.tone);
+    if (tone >= 0 && tone <= 127) return std::nullopt;
+    SongProblem p;
+    p.kind = SongProblem::Kind::ToneOutOfRange;
+    p.part = SongPart::Tone;
+    p.size = song.tone.size();
+    p.message = msg::kToneOutOfRange;
+    p.what = song.tone;
+    return p;
+}
+
+SongProblem TokenSongProblem(const Song& song, const TimelineToken& token) {
+    SongProblem p;
+    p.kind = SongProblem::Kind::BadToken;
+    p.part = SongPart::Events;
+    p.line = token.line;
+    p.column = token.column;
+    p.size = token.size;
+    p.token = token.problem;
+    p.message = msg::kDataError;
+    p.what = std::string_view(song.eventLines[static_cast<std::size_t>(token.line)])
+                 .substr(token.column, token.size);
+    return p;
+}
+
+std::optional<SongProblem> EventTextProblem(const Song& song) {
+    if (PdbEventTextSize(song) <= kPdbMaxEventText) return std::nullopt;
+    SongProblem p;
+    p.kind = SongProblem::Kind::EventTextTooLong;
+    p.part = SongPart::Events;
+    p.message = msg::kTooManySteps;
+    return p;
+}
+
+}  // namespace detail
+
+}  // namespace lyrane
