@@ -18,7 +18,6 @@
 #include <memory>
 #include <sstream>
 
-#include "FileBytes.h"
 #include "app/TMainform.h"
 #include "platform/QtMediaPlayer.h"
 #include "platform/QtTestMain.h"
@@ -27,6 +26,9 @@
 #include "song/Messages.h"
 #include "song/PdbImage.h"
 #include "song/SmfImage.h"
+#include "support/Files.h"
+#include "support/RecordingPlayer.h"
+#include "support/SongText.h"
 
 using namespace lyrane;
 
@@ -34,64 +36,15 @@ namespace {
 
 using Box = ScriptedDialogs::Box;
 
-// Records every call; refuses Play and Stop while nothing is loaded, as the real one
-// does. The test fires the notifications.
-class RecordingPlayer : public MediaPlayer {
-public:
-    void setFileName(const std::string& path) override {
-        calls.push_back("setFileName");
-        fileName = path;
-    }
-    void open() override {
-        calls.push_back("open");
-        loaded = false;
-        if (failOpen) throw MediaPlayerError("cannot load");
-        std::ifstream in(fileName, std::ios::binary);
-        if (!in) throw MediaPlayerError("no file");
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        openedBytes = bytes.str();
-        struct stat st {};
-        ::stat(fileName.c_str(), &st);
-        openedMode = st.st_mode & 07777;
-        loaded = true;
-    }
-    void play() override {
-        calls.push_back("play");
-        if (!loaded) throw MediaPlayerError("the media player has no song loaded");
-    }
-    void rewind() override { calls.push_back("rewind"); }
-    void stop() override {
-        calls.push_back("stop");
-        if (!loaded) throw MediaPlayerError("the media player has no song loaded");
-    }
-    void setNotify(std::function<void()> onNotify) override { notify = std::move(onNotify); }
-
-    int count(const std::string& call) const {
-        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-    }
-
-    std::vector<std::string> calls;
-    std::function<void()> notify;
-    std::string fileName;
-    std::string openedBytes;
-    unsigned openedMode = 0;
-    bool loaded = false;
-    bool failOpen = false;
-};
-
 using test::ReadBytes;
+using test::RecordingPlayer;
 using test::WriteBytes;
 
 std::string AsText(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-    return text;
-}
+using test::Joined;
 
 Box Info(std::string_view text) {
     return {std::string(text), MessageCaption::Lyrane, MessageIcon::Information,

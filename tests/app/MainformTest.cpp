@@ -20,7 +20,6 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "FileBytes.h"
 #include "app/AppResources.h"
 #include "app/TAbout.h"
 #include "app/TMainform.h"
@@ -28,6 +27,9 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/WindowFilters.h"
 #include "song/Messages.h"
+#include "support/Files.h"
+#include "support/RecordingPlayer.h"
+#include "support/SongText.h"
 
 using namespace lyrane;
 
@@ -35,17 +37,7 @@ namespace {
 
 using Box = ScriptedDialogs::Box;
 
-class RecordingPlayer : public MediaPlayer {
-public:
-    void setFileName(const std::string& path) override { calls.push_back("setFileName " + path); }
-    void open() override { calls.push_back("open"); }
-    void play() override { calls.push_back("play"); }
-    void rewind() override { calls.push_back("rewind"); }
-    void stop() override { calls.push_back("stop"); }
-    void setNotify(std::function<void()> onNotify) override { notify = std::move(onNotify); }
-    std::vector<std::string> calls;
-    std::function<void()> notify;
-};
+using test::RecordingPlayer;
 
 // Dialogs whose open dialog fails with an exception.
 class ThrowingDialogs : public ScriptedDialogs {
@@ -56,20 +48,8 @@ public:
 };
 
 using test::ReadBytes;
+using test::SongText;
 using test::WriteBytes;
-
-const std::string kMarkerHyphens(57, '-');
-
-// A song file from its parts, every line ended by CR LF.
-std::string SongBytes(const std::vector<std::string>& title, const std::string& tone,
-                      const std::string& tempo, const std::vector<std::string>& events) {
-    std::string s = "LYRANE Ver. 1.00 DATA\r\n)TR" + kMarkerHyphens + "\r\n";
-    for (const auto& l : title) s += l + "\r\n";
-    s += ")TN" + kMarkerHyphens + "\r\n" + tone + "\r\n)TP" + kMarkerHyphens + "\r\n" + tempo +
-         "\r\n)EV" + kMarkerHyphens + "\r\n";
-    for (const auto& l : events) s += l + "\r\n";
-    return s;
-}
 
 Box Info(std::string text) {
     return {std::move(text), MessageCaption::Lyrane, MessageIcon::Information, MessageButtons::Ok};
@@ -434,7 +414,7 @@ void MainformTest::openCommand_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("icon");  // MessageIcon of the one box, or -1
     QTest::newRow("a song") << QByteArray::fromStdString(
-                                   SongBytes({"Tune"}, "5", "90", {"c496 d496", "e496"}))
+                                   SongText({"Tune"}, "5", "90", {"c496 d496", "e496"}))
                             << true << "" << -1;
     QTest::newRow("missing file") << QByteArray("missing") << false
                                   << QString::fromUtf8(msg::kOpenFailed)
@@ -499,7 +479,7 @@ void MainformTest::failedReadKeepsTheDocumentState() {
     // A file that fails after its title and tone: those two are replaced, the file
     // name and the caption stay, and a following Save writes to the earlier file.
     const std::string earlier = path("earlier.lrn");
-    WriteBytes(earlier, SongBytes({"Earlier"}, "1", "100", {"c496"}));
+    WriteBytes(earlier, SongText({"Earlier"}, "1", "100", {"c496"}));
     const std::string broken = path("broken.lrn");
     WriteBytes(broken, "LYRANE Ver. 1.00 DATA\r\n)TR\r\nBroken\r\n)TN\r\n9\r\nno tempo marker\r\n");
     Window w({earlier});
@@ -517,7 +497,7 @@ void MainformTest::failedReadKeepsTheDocumentState() {
     QCOMPARE(w.form->Memo1->text(), std::string("c496\r\n"));
     QVERIFY(w.anyModified());  // the editors no longer hold the file's song
     w.click(w.form->Save);
-    QCOMPARE(ReadBytes(earlier), SongBytes({"Broken"}, "9", "100", {"c496"}));
+    QCOMPARE(ReadBytes(earlier), SongText({"Broken"}, "9", "100", {"c496"}));
 }
 
 void MainformTest::editingSetsThatEditorsFlagOnly_data() {
@@ -536,7 +516,7 @@ void MainformTest::editingSetsThatEditorsFlagOnly() {
     QFETCH(QString, editor);
     QFETCH(bool, songModified);
     const std::string p = path("flags.lrn");
-    WriteBytes(p, SongBytes({"T"}, "1", "90", {"c496"}));
+    WriteBytes(p, SongText({"T"}, "1", "90", {"c496"}));
     Window w({p});
     QVERIFY(w.show());
     QVERIFY(!w.anyModified());
@@ -593,7 +573,7 @@ void MainformTest::saveAndSaveAs() {
     w.form->Memo1->setFocus();
     w.key(w.form->Memo1, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.dialogs->fileRequests().size(), std::size_t(1));
-    QCOMPARE(ReadBytes(p), SongBytes({"Sample"}, "0", "120", {"c496 d496", "e496"}));
+    QCOMPARE(ReadBytes(p), SongText({"Sample"}, "0", "120", {"c496 d496", "e496"}));
     QCOMPARE(w.form->songFileName(), p);
     QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(p));
     QVERIFY(!w.anyModified());
@@ -602,7 +582,7 @@ void MainformTest::saveAndSaveAs() {
     w.click(w.form->Save);
     QCOMPARE(w.dialogs->fileRequests().size(), std::size_t(1));
     QVERIFY(w.dialogs->boxes().empty());
-    QCOMPARE(ReadBytes(p), SongBytes({"Sample"}, "12", "120", {"c496 d496", "e496"}));
+    QCOMPARE(ReadBytes(p), SongText({"Sample"}, "12", "120", {"c496 d496", "e496"}));
     // Save As to a new name.
     const std::string q = path("other.lrn");
     std::remove(q.c_str());
@@ -625,7 +605,7 @@ void MainformTest::saveAndSaveAs() {
 void MainformTest::overwriteRefusedComesBackWithSongFileName() {
     const std::string own = path("own.lrn");
     const std::string existing = path("existing.lrn");
-    WriteBytes(own, SongBytes({}, "0", "120", {}));
+    WriteBytes(own, SongText({}, "0", "120", {}));
     WriteBytes(existing, "keep me");
     Window w({own});
     QVERIFY(w.show());
@@ -647,13 +627,13 @@ void MainformTest::overwriteRefusedComesBackWithSongFileName() {
     w.dialogs->choose(existing);
     w.dialogs->answer(MessageAnswer::Yes);
     w.click(w.form->SaveAs);
-    QCOMPARE(ReadBytes(existing), SongBytes({}, "0", "120", {"c496"}));
+    QCOMPARE(ReadBytes(existing), SongText({}, "0", "120", {"c496"}));
     QCOMPARE(w.form->songFileName(), existing);
 }
 
 void MainformTest::yesSavesAsEvenWithAFileName() {
     const std::string own = path("named.lrn");
-    WriteBytes(own, SongBytes({"T"}, "0", "120", {"c496"}));
+    WriteBytes(own, SongText({"T"}, "0", "120", {"c496"}));
     Window w({own});
     QVERIFY(w.show());
     w.type(w.form->Memo1, "d496 ");
@@ -666,7 +646,7 @@ void MainformTest::yesSavesAsEvenWithAFileName() {
     QVERIFY(w.dialogs->boxes() == expected);
     QCOMPARE(w.dialogs->fileRequests()[0].request.fileName, own);
     QVERIFY(w.dialogs->fileRequests()[1].kind == FileDialog::Kind::Open);
-    QCOMPARE(ReadBytes(own), SongBytes({"T"}, "0", "120", {"d496 c496"}));
+    QCOMPARE(ReadBytes(own), SongText({"T"}, "0", "120", {"d496 c496"}));
     QCOMPARE(w.form->Memo1->text(), std::string("d496 c496\r\n"));  // the song stays
 }
 
@@ -709,8 +689,8 @@ void MainformTest::closingAsks() {
 void MainformTest::commandLineOpensTheFirstArgument() {
     const std::string first = path("first.lrn");
     const std::string second = path("second.lrn");
-    WriteBytes(first, SongBytes({"First"}, "1", "100", {"c496"}));
-    WriteBytes(second, SongBytes({"Second"}, "2", "100", {"d496"}));
+    WriteBytes(first, SongText({"First"}, "1", "100", {"c496"}));
+    WriteBytes(second, SongText({"Second"}, "2", "100", {"d496"}));
     Window w({first, second});
     QVERIFY(w.show());
     QCOMPARE(w.form->songFileName(), first);
@@ -731,7 +711,7 @@ void MainformTest::commandLineWithMissingFile() {
 
 void MainformTest::droppedFileReplacesWithoutQuestion() {
     const std::string a = path("drop-a.lrn");
-    WriteBytes(a, SongBytes({"Dropped"}, "3", "80", {"g496"}));
+    WriteBytes(a, SongText({"Dropped"}, "3", "80", {"g496"}));
     Window w;
     QVERIFY(!w.drop(w.form->Memo1->viewport(), {QString::fromStdString(a)}));  // not shown yet
     QVERIFY(w.show());
@@ -744,7 +724,7 @@ void MainformTest::droppedFileReplacesWithoutQuestion() {
     QCOMPARE(w.form->Memo1->text(), std::string("g496\r\n"));
     // Dropped on a label (the window itself takes it).
     const std::string b = path("drop-b.lrn");
-    WriteBytes(b, SongBytes({"B"}, "3", "80", {"a496"}));
+    WriteBytes(b, SongText({"B"}, "3", "80", {"a496"}));
     QVERIFY(w.drop(w.form->centralWidget(), {QString::fromStdString(b)}));
     QCOMPARE(w.form->songFileName(), b);
 }
@@ -837,7 +817,7 @@ void MainformTest::undoInTrackNameWithNothingOfItsOwn() {
     // Memo1 can undo, so Undo is offered; TrackName has the focus and nothing to
     // undo (its text was placed by reading a song): nothing changes anywhere.
     const std::string p = path("undo-title.lrn");
-    WriteBytes(p, SongBytes({"Placed"}, "0", "120", {}));
+    WriteBytes(p, SongText({"Placed"}, "0", "120", {}));
     Window w({p});
     QVERIFY(w.show());
     w.type(w.form->Memo1, "c496");
@@ -929,7 +909,7 @@ void MainformTest::titleWarningWhileReading() {
     std::vector<std::string> title;
     for (int i = 1; i <= 12; ++i) title.push_back("line " + std::to_string(i));
     const std::string p = path("long-title.lrn");
-    WriteBytes(p, SongBytes(title, "0", "120", {"c496"}));
+    WriteBytes(p, SongText(title, "0", "120", {"c496"}));
     Window w({p});
     QVERIFY(w.show());
     // One warning for each title line placed from the tenth on; the reading goes on.
@@ -973,7 +953,7 @@ void MainformTest::exceptionBoxAndStateUnchanged() {
 void MainformTest::roundTrip() {
     // An example song: opened, saved unchanged, edited, saved, reopened.
     std::string original = ReadBytes(LYRANE_EXAMPLES "/scale.lrn");
-    if (original.empty()) original = SongBytes({"Scale"}, "0", "120", {"c496 d496", "e496"});
+    if (original.empty()) original = SongText({"Scale"}, "0", "120", {"c496 d496", "e496"});
     const std::string p = path("round.lrn");
     WriteBytes(p, original);
     {

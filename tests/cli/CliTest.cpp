@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "song/MemoryEditor.h"
@@ -20,8 +17,9 @@
 #include "song/PdbImage.h"
 #include "song/SmfImage.h"
 #include "song/SongFile.h"
-
-extern char** environ;
+#include "support/Files.h"
+#include "support/RunProgram.h"
+#include "support/SongText.h"
 
 namespace lyrane {
 namespace {
@@ -30,77 +28,22 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = fs::path(LYRANE_SOURCE_DIR) / "examples";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-const std::string kHyphens(57, '-');
-
-// A song file of the given parts, each line ended by CR LF.
-std::string SongText(const std::vector<std::string>& titles, const std::string& tone,
-                     const std::string& tempo, const std::vector<std::string>& events) {
-    return SongFileText(Song{titles, tone, tempo, events});
-}
+using test::Outcome;
+using test::SongText;
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lyrane-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs lyrane with args in the test's directory, input on its standard input.
     Outcome Run(const std::vector<std::string>& args, const std::string& input = "") {
-        const fs::path in = m_dir / ".stdin", out = m_dir / ".stdout", err = m_dir / ".stderr";
-        WriteAll(in, input);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
-        std::vector<std::string> argv{LYRANE_CLI};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv) pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome outcome;
-        if (posix_spawn(&pid, LYRANE_CLI, &actions, nullptr, pointers.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = ReadAll(out);
-        outcome.err = ReadAll(err);
-        fs::remove(in);
-        fs::remove(out);
-        fs::remove(err);
-        return outcome;
+        return test::RunProgram(LYRANE_CLI, args, {.input = input, .directory = m_dir});
     }
 
     fs::path Song(const std::string& name, const std::string& bytes) {
-        WriteAll(m_dir / name, bytes);
-        return m_dir / name;
+        return m_tmp.write(name, bytes);
     }
 
-    fs::path m_dir;
+    test::TempDir m_tmp{"lyrane-cli"};
+    const fs::path& m_dir = m_tmp.path();
 };
 
 std::string Line(std::string_view context, std::string_view message) {
@@ -119,7 +62,7 @@ TEST_F(CliTest, SmfWorkedExampleByteForByte) {
         0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x26, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
         0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x00, 0x00, 0xFF, 0x03, 0x01, 0x41,
         0x00, 0x90, 0x30, 0x60, 0x80, 0x80, 0x80, 0x60, 0x80, 0x30, 0x40, 0x00, 0xFF, 0x2F, 0x00};
-    EXPECT_EQ(ReadAll(m_dir / "a.mid"),
+    EXPECT_EQ(test::ReadBytes(m_dir / "a.mid"),
               std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
@@ -141,7 +84,7 @@ TEST_F(CliTest, PdbWorkedExampleByteForByte) {
         0x50, 0x34, 0x38, 0x0A, 0x65, 0x34, 0x31, 0x39, 0x32, 0x00};
     expected.append(reinterpret_cast<const char*>(rest), sizeof rest);
     ASSERT_EQ(expected.size(), 140u);
-    EXPECT_EQ(ReadAll(m_dir / "melody.PDB"), expected);
+    EXPECT_EQ(test::ReadBytes(m_dir / "melody.PDB"), expected);
 }
 
 // --- the examples: the same bytes as the window's exports
@@ -160,9 +103,9 @@ TEST_P(CliExamples, ExportLikeTheWindow) {
 
     EXPECT_EQ(Run({"check", name + ".lrn"}).status, 0);
     EXPECT_EQ(Run({"smf", name + ".lrn"}).status, 0);
-    EXPECT_EQ(ReadAll(m_dir / (name + ".mid")), std::string(smf->begin(), smf->end()));
+    EXPECT_EQ(test::ReadBytes(m_dir / (name + ".mid")), std::string(smf->begin(), smf->end()));
     EXPECT_EQ(Run({"pdb", name + ".lrn"}).status, 0);
-    EXPECT_EQ(ReadAll(m_dir / (name + ".PDB")), std::string(pdb.begin(), pdb.end()));
+    EXPECT_EQ(test::ReadBytes(m_dir / (name + ".PDB")), std::string(pdb.begin(), pdb.end()));
     // Shift-JIS and all, the tone is a program and every line a sensible length.
     const std::int32_t tone = std::atoi(song.tone.c_str());
     EXPECT_TRUE(tone >= 0 && tone <= 127);
@@ -173,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, CliExamples,
                          ::testing::Values("scale", "sharps", "rests", "japanese"));
 
 TEST_F(CliTest, TheJapaneseExampleHasAShiftJisTitle) {
-    const std::string file = ReadAll(kExamples / "japanese.lrn");
+    const std::string file = test::ReadBytes(kExamples / "japanese.lrn");
     // かえるのうた in Shift-JIS, on the line after the title marker.
     EXPECT_NE(file.find("\r\n\x82\xa9\x82\xa6\x82\xe9\x82\xcc\x82\xa4\x82\xbd\r\n"),
               std::string::npos);
@@ -195,7 +138,7 @@ TEST_F(CliTest, StandardInputAndOutput) {
 
     // The database from standard input is named after the file it goes to.
     EXPECT_EQ(Run({"pdb", "-", "-o", "tune.PDB"}, song).status, 0);
-    EXPECT_EQ(ReadAll(m_dir / "tune.PDB").substr(0, 5), std::string("tune\0", 5));
+    EXPECT_EQ(test::ReadBytes(m_dir / "tune.PDB").substr(0, 5), std::string("tune\0", 5));
     const Outcome pdb = Run({"pdb", "-o", "-", "-"}, song);
     EXPECT_EQ(pdb.status, 0);
     EXPECT_EQ(pdb.out.substr(0, 32), std::string(32, '\0'));
@@ -204,7 +147,7 @@ TEST_F(CliTest, StandardInputAndOutput) {
 TEST_F(CliTest, OutputOptionAndReplacing) {
     Song("a.lrn", SongText({}, "0", "120", {"c496"}));
     fs::create_directory(m_dir / "out");
-    WriteAll(m_dir / "out" / "x.mid", "old");
+    test::WriteBytes(m_dir / "out" / "x.mid", "old");
     ::chmod((m_dir / "out" / "x.mid").c_str(), 0640);
     const Outcome r = Run({"smf", "-o", "out/x.mid", "a.lrn"});
     EXPECT_EQ(r.status, 0);
@@ -229,13 +172,13 @@ class CliRefuses : public CliTest, public ::testing::WithParamInterface<Refusal>
 
 TEST_P(CliRefuses, WithTheMessageAndNoFile) {
     Song("s.lrn", GetParam().song);
-    WriteAll(m_dir / "s.mid", "old");
-    WriteAll(m_dir / "s.PDB", "old");
+    test::WriteBytes(m_dir / "s.mid", "old");
+    test::WriteBytes(m_dir / "s.PDB", "old");
     const Outcome r = Run({GetParam().command, "s.lrn"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "s.lrn" + GetParam().err);
-    EXPECT_EQ(ReadAll(m_dir / "s.mid"), "old");
-    EXPECT_EQ(ReadAll(m_dir / "s.PDB"), "old");
+    EXPECT_EQ(test::ReadBytes(m_dir / "s.mid"), "old");
+    EXPECT_EQ(test::ReadBytes(m_dir / "s.PDB"), "old");
 }
 
 std::vector<std::string> Lines(int count, const std::string& line) {
@@ -274,7 +217,7 @@ TEST_F(CliTest, WhatTheExportsStillTake) {
     EXPECT_EQ(Run({"smf", "nine.lrn"}).status, 0);
     Song("tone.lrn", SongText({}, "200", "120", {"c496"}));
     EXPECT_EQ(Run({"pdb", "tone.lrn"}).status, 0);
-    EXPECT_EQ(ReadAll(m_dir / "tone.PDB").substr(112, 2), std::string("\x00\xC8", 2));
+    EXPECT_EQ(test::ReadBytes(m_dir / "tone.PDB").substr(112, 2), std::string("\x00\xC8", 2));
     Song("long.lrn", SongText({}, "0", "120", {"/" + std::string(3086, 'x')}));
     EXPECT_EQ(Run({"pdb", "long.lrn"}).status, 0);
     EXPECT_EQ(fs::file_size(m_dir / "long.PDB"), 118u + 3088u);

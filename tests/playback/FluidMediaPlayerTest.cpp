@@ -16,6 +16,7 @@
 #include "TestSongs.h"
 #include "playback/FluidMediaPlayer.h"
 #include "playback/Repeat.h"
+#include "support/Files.h"
 
 namespace lyrane {
 namespace {
@@ -91,23 +92,13 @@ void WaitForNoteOns(const FluidMediaPlayer& player, std::uint64_t count) {
 
 class FluidMediaPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("lyrane-player-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string write(const std::string& name, const Bytes& bytes) {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path;
+        test::WriteBytes(m_tmp / name, bytes);
+        return (m_tmp / name).string();
     }
 
-    std::filesystem::path m_dir;
+    test::TempDir m_tmp{"lyrane-player"};
+    const std::filesystem::path& m_dir = m_tmp.path();
 };
 
 TEST_F(FluidMediaPlayerTest, RepeatThreeGivesThreeNotificationsOneSongApart) {

@@ -1,8 +1,6 @@
 // Offline rendering, directly and through `lyrane render`; `lyrane play` run for real.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +14,9 @@
 
 #include "TestSongs.h"
 #include "playback/Renderer.h"
-
-extern char** environ;
+#include "support/Files.h"
+#include "support/RunProgram.h"
+#include "support/SongText.h"
 
 namespace lyrane {
 namespace {
@@ -90,67 +89,28 @@ TEST(WavImageTest, HeaderAndSamplesLittleEndian) {
 
 class LyraneProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("lyrane-render-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-        ::setenv("LYRANE_AUDIO", "silent", 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { ::setenv("LYRANE_AUDIO", "silent", 1); }
 
-    // A song file: header, the four markers, one title line, tone 0, the tempo.
+    // A song file: one title line, tone 0, the tempo.
     std::string writeSong(const std::string& name, int bpm,
                           const std::vector<std::string>& events) {
-        const std::string hyphens(57, '-');
-        std::string s = "LYRANE Ver. 1.00 DATA\r\n)TR" + hyphens + "\r\nTest\r\n)TN" + hyphens +
-                        "\r\n0\r\n)TP" + hyphens + "\r\n" + std::to_string(bpm) + "\r\n)EV" +
-                        hyphens + "\r\n";
-        for (const auto& line : events) s += line + "\r\n";
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << s;
-        return path;
+        return m_tmp.write(name, test::SongText({"Test"}, "0", std::to_string(bpm), events));
+    }
+    // Runs lyrane to its end and returns its exit status.
+    static int run(std::vector<std::string> args) {
+        return test::RunProgram(LYRANE_CLI, std::move(args)).status;
     }
 
-    // Starts the program; returns its process id. With blockInterrupt, SIGINT starts
-    // blocked, so one sent early waits until the program is ready for it.
-    pid_t start(std::vector<std::string> args, bool blockInterrupt = false) {
-        args.insert(args.begin(), LYRANE_CLI);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        if (blockInterrupt) {
-            sigset_t signals;
-            sigemptyset(&signals);
-            sigaddset(&signals, SIGINT);
-            posix_spawnattr_setsigmask(&attributes, &signals);
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-        }
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, LYRANE_CLI, nullptr, &attributes, argv.data(), environ), 0);
-        posix_spawnattr_destroy(&attributes);
-        return pid;
-    }
-    static int wait(pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::filesystem::path m_dir;
+    test::TempDir m_tmp{"lyrane-render"};
+    const std::filesystem::path& m_dir = m_tmp.path();
 };
 
 TEST_F(LyraneProgramTest, RenderWritesTheRepeatedSongAsWav) {
     const std::string song = writeSong("song.lrn", 240, kEvents);
     const std::string out = (m_dir / "out.wav").string();
-    ASSERT_EQ(wait(start({"render", song, "-o", out, "--repeat", "3"})), 0);
+    ASSERT_EQ(run({"render", song, "-o", out, "--repeat", "3"}), 0);
 
-    std::ifstream in(out, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string wav = bytes.str();
+    const std::string wav = test::ReadBytes(out);
     ASSERT_GT(wav.size(), 44u);
     ASSERT_EQ(wav.substr(0, 4), "RIFF");
     ASSERT_EQ(wav.substr(36, 4), "data");
@@ -177,27 +137,28 @@ TEST_F(LyraneProgramTest, RenderWritesTheRepeatedSongAsWav) {
 
 TEST_F(LyraneProgramTest, RenderDefaultsBesideTheSongAndRefusesBadSongs) {
     const std::string song = writeSong("tune.lrn", 240, kEvents);
-    EXPECT_EQ(wait(start({"render", song})), 0);
+    EXPECT_EQ(run({"render", song}), 0);
     EXPECT_TRUE(std::filesystem::exists(m_dir / "tune.wav"));
 
     const std::string bad = writeSong("bad.lrn", 240, {"c496 x496"});
-    EXPECT_EQ(wait(start({"render", bad, "-o", (m_dir / "bad.wav").string()})), 1);
+    EXPECT_EQ(run({"render", bad, "-o", (m_dir / "bad.wav").string()}), 1);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "bad.wav"));
-    EXPECT_EQ(wait(start({"render", song, "--repeat", "two"})), 2);
-    EXPECT_EQ(wait(start({"render", song, "--soundfont", "/nonexistent.sf2"})), 3);
+    EXPECT_EQ(run({"render", song, "--repeat", "two"}), 2);
+    EXPECT_EQ(run({"render", song, "--soundfont", "/nonexistent.sf2"}), 3);
 }
 
 TEST_F(LyraneProgramTest, PlayReturnsWhenTheSeriesIsDone) {
     const std::string song = writeSong("song.lrn", 480, {"c496 d496"});
-    EXPECT_EQ(wait(start({"play", song, "--repeat", "2"})), 0);
+    EXPECT_EQ(run({"play", song, "--repeat", "2"}), 0);
 }
 
 TEST_F(LyraneProgramTest, CtrlCStopsPlayCleanly) {
     const std::string song = writeSong("long.lrn", 60, {"c496 d496 e496 f496 g496 a496"});
-    const pid_t pid = start({"play", song, "--repeat", "3"}, true);
+    // SIGINT starts blocked, so one sent early waits until the program is ready for it.
+    test::Process play(LYRANE_CLI, {"play", song, "--repeat", "3"}, {.blockInterrupt = true});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGINT);
-    EXPECT_EQ(wait(pid), 130);
+    play.signal(SIGINT);
+    EXPECT_EQ(play.wait().status, 130);
 }
 
 }  // namespace

@@ -14,20 +14,15 @@
 #include <unistd.h>
 
 #include "song/Messages.h"
+#include "support/Files.h"
 
 namespace lyrane {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // Files in the directory other than the ones named: left-over temporary files.
 int EntryCount(const fs::path& dir) {
@@ -36,16 +31,9 @@ int EntryCount(const fs::path& dir) {
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lyrane-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        detail::ReplacingFileOps() = detail::DefaultFileOps();
-        fs::remove_all(m_dir);
-    }
-    fs::path m_dir;
+    void TearDown() override { detail::ReplacingFileOps() = detail::DefaultFileOps(); }
+    test::TempDir m_tmp{"lyrane-atomic"};
+    const fs::path& m_dir = m_tmp.path();
 };
 
 TEST_F(AtomicFileTest, CreatesANewFileWithTheUmaskApplied) {
@@ -54,7 +42,7 @@ TEST_F(AtomicFileTest, CreatesANewFileWithTheUmaskApplied) {
     const auto result = WriteFileReplacing(target.string(), std::string_view("abc\r\n"));
     ::umask(old);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(ReadAll(target), "abc\r\n");
+    EXPECT_EQ(ReadBytes(target), "abc\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -63,11 +51,11 @@ TEST_F(AtomicFileTest, CreatesANewFileWithTheUmaskApplied) {
 
 TEST_F(AtomicFileTest, ReplacesAnExistingFileAndKeepsItsPermissions) {
     const fs::path target = m_dir / "old.lrn";
-    WriteAll(target, "a much longer old content than the new one");
+    WriteBytes(target, "a much longer old content than the new one");
     ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
     const std::uint8_t bytes[] = {0x00, 0x0D, 0x0A, 0xFF};
     ASSERT_TRUE(WriteFileReplacing(target.string(), std::span(bytes)).has_value());
-    EXPECT_EQ(ReadAll(target), std::string("\x00\x0D\x0A\xFF", 4));
+    EXPECT_EQ(ReadBytes(target), std::string("\x00\x0D\x0A\xFF", 4));
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
@@ -76,7 +64,7 @@ TEST_F(AtomicFileTest, ReplacesAnExistingFileAndKeepsItsPermissions) {
 
 TEST_F(AtomicFileTest, WritesAnEmptyFile) {
     const fs::path target = m_dir / "empty";
-    WriteAll(target, "old");
+    WriteBytes(target, "old");
     ASSERT_TRUE(WriteFileReplacing(target.string(), std::string_view()).has_value());
     EXPECT_EQ(fs::file_size(target), 0u);
 }
@@ -84,22 +72,22 @@ TEST_F(AtomicFileTest, WritesAnEmptyFile) {
 TEST_F(AtomicFileTest, ASymbolicLinkStaysAndItsFileIsReplaced) {
     const fs::path real = m_dir / "real.lrn";
     const fs::path link = m_dir / "link.lrn";
-    WriteAll(real, "old");
+    WriteBytes(real, "old");
     fs::create_symlink(real, link);
     ASSERT_TRUE(WriteFileReplacing(link.string(), std::string_view("new")).has_value());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadAll(real), "new");
+    EXPECT_EQ(ReadBytes(real), "new");
 }
 
 TEST_F(AtomicFileTest, AFileDroppedWithoutCommitLeavesTheTargetAsItWas) {
     const fs::path target = m_dir / "kept.mid";
-    WriteAll(target, "the earlier export");
+    WriteBytes(target, "the earlier export");
     {
         auto file = ReplacingFile::create(target.string());
         ASSERT_TRUE(file.has_value());
         EXPECT_EQ(EntryCount(m_dir), 2);  // the new file waits beside the target
     }
-    EXPECT_EQ(ReadAll(target), "the earlier export");
+    EXPECT_EQ(ReadBytes(target), "the earlier export");
     EXPECT_EQ(EntryCount(m_dir), 1);
 }
 
@@ -150,13 +138,13 @@ class AtomicFileFaultTest : public AtomicFileTest,
 
 TEST_P(AtomicFileFaultTest, LeavesTheTargetUntouched) {
     const fs::path target = m_dir / "song.lrn";
-    WriteAll(target, "the old song");
+    WriteBytes(target, "the old song");
     detail::ReplacingFileOps() = GetParam().ops;
     const auto result = WriteFileReplacing(target.string(), std::string_view("the new song"));
     detail::ReplacingFileOps() = detail::DefaultFileOps();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), GetParam().expected);
-    EXPECT_EQ(ReadAll(target), "the old song");
+    EXPECT_EQ(ReadBytes(target), "the old song");
     EXPECT_EQ(EntryCount(m_dir), 1);
 }
 
@@ -233,7 +221,7 @@ TEST_F(AtomicFileTest, ShortAndInterruptedWritesAreResumed) {
     const fs::path target = m_dir / "song.lrn";
     detail::ReplacingFileOps().write = Trickle;
     ASSERT_TRUE(WriteFileReplacing(target.string(), std::string_view("LYRANE\r\n")).has_value());
-    EXPECT_EQ(ReadAll(target), "LYRANE\r\n");
+    EXPECT_EQ(ReadBytes(target), "LYRANE\r\n");
 }
 
 TEST(AtomicFileMessages, EachFailureHasItsMessage) {

@@ -15,6 +15,7 @@
 #include "song/AtomicFile.h"
 #include "song/MemoryEditor.h"
 #include "song/Messages.h"
+#include "support/Files.h"
 
 namespace lyrane {
 namespace {
@@ -397,20 +398,10 @@ TEST(ReadSongFile, ClearsTheFlagsInOrderThenFocusesPlay) {
 
 class WriteSongFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lyrane-song-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        detail::ReplacingFileOps() = detail::DefaultFileOps();
-        fs::remove_all(m_dir);
-    }
-    static std::string Contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path m_dir;
+    void TearDown() override { detail::ReplacingFileOps() = detail::DefaultFileOps(); }
+    static std::string Contents(const fs::path& path) { return test::ReadBytes(path); }
+    test::TempDir m_tmp{"lyrane-song"};
+    const fs::path& m_dir = m_tmp.path();
 };
 
 TEST_F(WriteSongFileTest, WritesClearsTheFlagsAndNamesTheFile) {
@@ -484,7 +475,7 @@ class WriteSongFileFails : public WriteSongFileTest,
 
 TEST_P(WriteSongFileFails, ShowsItsMessageAndChangesNothing) {
     const fs::path target = m_dir / "song.lrn";
-    std::ofstream(target, std::ios::binary) << "old bytes";
+    test::WriteBytes(target, "old bytes");
     GetParam().arrange(target);
     const std::string before = fs::is_regular_file(target) ? Contents(target) : "";
     FilledWindow window;

@@ -1,0 +1,60 @@
+#pragma once
+
+// A media player that records every call and plays nothing: the window's commands are
+// tested against it, and the test fires the notifications itself.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "playback/MediaPlayer.h"
+#include "support/Files.h"
+
+namespace lyrane::test {
+
+// Refuses Play and Stop while nothing is loaded, as the real player does; open() reads
+// the named file whole, as the real one does, and fails when it is missing.
+class RecordingPlayer : public MediaPlayer {
+public:
+    void setFileName(const std::string& path) override {
+        calls.push_back("setFileName");
+        fileName = path;
+    }
+    void open() override {
+        calls.push_back("open");
+        loaded = false;
+        if (failOpen) throw MediaPlayerError("cannot load");
+        if (!std::filesystem::exists(fileName)) throw MediaPlayerError("no file");
+        openedBytes = ReadBytes(fileName);
+        struct stat st {};
+        ::stat(fileName.c_str(), &st);
+        openedMode = st.st_mode & 07777;
+        loaded = true;
+    }
+    void play() override {
+        calls.push_back("play");
+        if (!loaded) throw MediaPlayerError("the media player has no song loaded");
+    }
+    void rewind() override { calls.push_back("rewind"); }
+    void stop() override {
+        calls.push_back("stop");
+        if (!loaded) throw MediaPlayerError("the media player has no song loaded");
+    }
+    void setNotify(std::function<void()> onNotify) override { notify = std::move(onNotify); }
+
+    int count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    std::vector<std::string> calls;
+    std::function<void()> notify;
+    std::string fileName;
+    std::string openedBytes;
+    unsigned openedMode = 0;
+    bool loaded = false;
+    bool failOpen = false;
+};
+
+}  // namespace lyrane::test
