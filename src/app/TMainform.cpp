@@ -172,6 +172,9 @@ void TMainform::buildMenu() {
         action->setShortcutContext(Qt::WidgetShortcut);
     }
 
+    SongS1 = MainMenu1->addMenu(QStringLiteral("Song(&S)"));
+    SongS1->setObjectName(QStringLiteral("SongS1"));
+
     Help1 = MainMenu1->addMenu(QStringLiteral("Help(&H)"));
     Help1->setObjectName(QStringLiteral("Help1"));
     HelpH1 = item(Help1, "HelpH1", QStringLiteral("Help(&H)"));

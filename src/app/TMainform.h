@@ -83,6 +83,11 @@ public:
     QAction* N3;
     QAction* N4;
 
+    // The menu of everything beyond the window's own commands (between Edit and Help):
+    // playback from a place, the song's problems and its roll, the recent songs, import
+    // and scores.
+    QMenu* SongS1;
+
     // The event handlers.
     void NewClick();
     void NewN1Click();

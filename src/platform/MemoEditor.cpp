@@ -364,6 +364,14 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event) {
     menu->exec(event->globalPos());
 }
 
+void MemoEditor::setSelectionLayer(SelectionLayer layer,
+                                   QList<QTextEdit::ExtraSelection> selections) {
+    m_layers[static_cast<std::size_t>(layer)] = std::move(selections);
+    QList<QTextEdit::ExtraSelection> all;
+    for (const auto& l : m_layers) all += l;
+    setExtraSelections(all);
+}
+
 void MemoEditor::resizeEvent(QResizeEvent* event) {
     m_linesValid = false;
     QPlainTextEdit::resizeEvent(event);

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextEdit>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,14 @@ public:
     int charLimit() const { return m_charLimit; }
     int ansiLength() const;
 
+    // Extra selections drawn over the text in layers, each set on its own and shown
+    // together, lower layers first: the marks of bad tokens under the playing note.
+    enum class SelectionLayer { Problems, Follow, Count };
+    void setSelectionLayer(SelectionLayer layer, QList<QTextEdit::ExtraSelection> selections);
+    const QList<QTextEdit::ExtraSelection>& selectionLayer(SelectionLayer layer) const {
+        return m_layers[static_cast<std::size_t>(layer)];
+    }
+
     bool canUndo() const { return m_canUndo; }
     void undo();
 
@@ -86,6 +96,9 @@ private:
     bool m_typing = false;     // inside a key press that types
     bool m_typingRun = false;  // the last change was typed
     int m_typingEnd = 0;       // where the next typed character continues the run
+
+    std::array<QList<QTextEdit::ExtraSelection>, static_cast<std::size_t>(SelectionLayer::Count)>
+        m_layers;
 
     mutable std::vector<DisplayLine> m_lines;
     mutable bool m_linesValid = false;

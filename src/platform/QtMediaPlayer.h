@@ -24,6 +24,7 @@ public:
 
     void setFileName(const std::string& path) override { m_player.setFileName(path); }
     void open() override { m_player.open(); }
+    void load(Bytes image) override { m_player.load(std::move(image)); }
     void play() override { m_player.play(); }
     void rewind() override { m_player.rewind(); }
     void stop() override { m_player.stop(); }

@@ -41,8 +41,7 @@ public:
     // Called on the audio thread for each ended playback that is still the latest.
     void setNotify(std::function<void()> onNotify) override;
 
-    // Loads a MIDI file image as open() loads a file. Throws MediaPlayerError.
-    void load(Bytes image);
+    void load(Bytes image) override;
 
     // Called on the audio thread with the id of each ended playback, also of one that a
     // later play() or open() has made stale; the listener checks with isLatestPlayback

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "song/Bytes.h"
+
 namespace lyrane {
 
 // Raised by a media player that cannot do what it was asked: a file it cannot
@@ -24,6 +26,9 @@ public:
     // Starts playing from the current position and returns at once; one
     // notification follows when this playback ends. Throws when nothing is loaded.
     virtual void play() = 0;
+    // Loads a MIDI file image held in memory, as open() loads a file; nothing is
+    // written anywhere. Throws MediaPlayerError when it is no MIDI file.
+    virtual void load(Bytes image) = 0;
     // Moves the position to the start; no notification.
     virtual void rewind() = 0;
     // Stops playing; the playback it ends still sends its notification. Throws when

@@ -275,10 +275,16 @@ void MainformTest::menuTable() {
     };
     Window w;
     const QList<QAction*> top = w.form->MainMenu1->actions();
-    QCOMPARE(top.size(), 3);
+    // The window's three menus keep their items; the one extra menu stands between
+    // Edit and Help.
+    QCOMPARE(top.size(), 4);
     QCOMPARE(top[0]->text(), QStringLiteral("File(&F)"));
     QCOMPARE(top[1]->text(), QStringLiteral("Edit(&E)"));
-    QCOMPARE(top[2]->text(), QStringLiteral("Help(&H)"));
+    QCOMPARE(top[2]->text(), QStringLiteral("Song(&S)"));
+    QCOMPARE(top[3]->text(), QStringLiteral("Help(&H)"));
+    QCOMPARE(w.form->FileF1->actions().size(), 10);
+    QCOMPARE(w.form->EditE1->actions().size(), 5);
+    QCOMPARE(w.form->Help1->actions().size(), 2);
     std::map<QString, int> index;
     for (const Row& r : rows) {
         auto* menu = w.form->findChild<QMenu*>(QLatin1String(r.menu));

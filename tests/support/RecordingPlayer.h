@@ -33,6 +33,13 @@ public:
         openedMode = st.st_mode & 07777;
         loaded = true;
     }
+    void load(Bytes image) override {
+        calls.push_back("load");
+        loaded = false;
+        if (failOpen) throw MediaPlayerError("cannot load");
+        openedBytes.assign(image.begin(), image.end());
+        loaded = true;
+    }
     void play() override {
         calls.push_back("play");
         if (!loaded) throw MediaPlayerError("the media player has no song loaded");
