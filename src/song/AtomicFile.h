@@ -39,7 +39,14 @@ std::expected<void, WriteFailure> WriteFileReplacing(const std::string& path,
 class ReplacingFile {
 public:
     static std::expected<ReplacingFile, WriteFailure> create(const std::string& path);
+    // Writes bytes and then commits, as commit() below.
     std::expected<void, WriteFailure> commit(std::span<const std::uint8_t> bytes);
+    // For a caller that streams its bytes itself (a sound file written by a library):
+    // the open descriptor of the new file, or of the target when it is written in
+    // place. Write through it, then commit(); never close it.
+    int descriptor() const { return m_fd; }
+    // Flushes, closes and puts in place what was written through descriptor().
+    std::expected<void, WriteFailure> commit();
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&&) = delete;

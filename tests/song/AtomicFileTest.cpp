@@ -91,6 +91,23 @@ TEST_F(AtomicFileTest, AFileDroppedWithoutCommitLeavesTheTargetAsItWas) {
     EXPECT_EQ(EntryCount(m_dir), 1);
 }
 
+TEST_F(AtomicFileTest, BytesStreamedThroughTheDescriptorArePutInPlaceByCommit) {
+    const fs::path target = m_dir / "song.wav";
+    WriteBytes(target, "the earlier render");
+    auto file = ReplacingFile::create(target.string());
+    ASSERT_TRUE(file.has_value());
+    for (const char* piece : {"RIFF", "....", "WAVE"}) {
+        ASSERT_EQ(::write(file->descriptor(), piece, 4), 4);
+    }
+    EXPECT_EQ(ReadBytes(target), "the earlier render");  // nothing shows before the commit
+    ASSERT_TRUE(file->commit().has_value());
+    EXPECT_EQ(ReadBytes(target), "RIFF....WAVE");
+    EXPECT_EQ(EntryCount(m_dir), 1);
+    // Committed once: a second commit is refused and changes nothing.
+    EXPECT_FALSE(file->commit().has_value());
+    EXPECT_EQ(ReadBytes(target), "RIFF....WAVE");
+}
+
 TEST_F(AtomicFileTest, AMissingDirectoryIsAnOpenFailure) {
     const auto result =
         WriteFileReplacing((m_dir / "missing" / "x.lrn").string(), std::string_view("abc"));
