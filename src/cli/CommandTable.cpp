@@ -12,13 +12,13 @@ namespace {
 const Command kCommands[] = {
     {"smf", "SONG.lrn [-o OUT]", "export the song as a Standard MIDI File",
      "  Writes the MIDI file (format 0, one track, 96 ticks per quarter note) to OUT,\n"
-     "  by default to the song's path without its last four bytes followed by \".mid\".\n"
+     "  by default beside the song, with \".mid\" for its extension.\n"
      "  Refuses a title of more than 9 lines, a tone outside 0 to 127 and a bad note\n"
      "  (then nothing is written).\n",
      RunSmf},
     {"pdb", "SONG.lrn [-o OUT]", "export the song as a Palm OS database",
-     "  Writes the database (type LRNs, creator LRNe) to OUT, by default to the song's\n"
-     "  path without its last four bytes followed by \".PDB\". The database name is the\n"
+     "  Writes the database (type LRNs, creator LRNe) to OUT, by default beside the\n"
+     "  song, with \".PDB\" for its extension. The database name is the\n"
      "  song file's name without its last four bytes (with \"-\" as SONG: OUT's name).\n"
      "  Refuses an event text of more than 3088 bytes.\n",
      RunPdb},

@@ -234,8 +234,8 @@ void ExportPlaybackTest::exportPaths_data() {
                          << "tune.mid"
                          << "tune.PDB";
     QTest::newRow("no extension") << "sub/tune"
-                                  << "sub/.mid"
-                                  << "sub/.PDB";
+                                  << "sub/tune.mid"
+                                  << "sub/tune.PDB";
 }
 
 void ExportPlaybackTest::exportPaths() {
@@ -258,8 +258,9 @@ void ExportPlaybackTest::exportPaths() {
 }
 
 void ExportPlaybackTest::shortSongFileNameExportsToTheCurrentFolder() {
-    // A song named ab on the command line: the export base is empty, the paths are
-    // .mid and .PDB in the current folder, and the database is named from ab.
+    // A song named ab on the command line: a name without an extension is kept whole,
+    // the paths are ab.mid and ab.PDB in the current folder, and the database is named
+    // from ab.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
     RecordingPlayer player;
@@ -269,11 +270,11 @@ void ExportPlaybackTest::shortSongFileNameExportsToTheCurrentFolder() {
     w.form->Ex2SMF->click();
     w.form->Ex2PDB->click();
     const std::vector<Box> boxes = w.boxes();
-    const std::string smf = ReadBytes(path(".mid"));
-    const std::string pdb = ReadBytes(path(".PDB"));
+    const std::string smf = ReadBytes(path("ab.mid"));
+    const std::string pdb = ReadBytes(path("ab.PDB"));
     QDir::setCurrent(before);
-    QCOMPARE(boxes, (std::vector<Box>{PathBox(".mid"), PathBox(".PDB")}));
-    QCOMPARE(player.fileName, std::string(".mid"));
+    QCOMPARE(boxes, (std::vector<Box>{PathBox("ab.mid"), PathBox("ab.PDB")}));
+    QCOMPARE(player.fileName, std::string("ab.mid"));
     QCOMPARE(smf, AsText(*BuildSmfImage(w.song())));
     QCOMPARE(pdb, AsText(BuildPdbImage(w.song(), "ab")));
 }

@@ -159,6 +159,23 @@ TEST_F(CliTest, OutputOptionAndReplacing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "out"), fs::directory_iterator()), 1);
 }
 
+TEST_F(CliTest, TheDefaultOutputIsNeverTheSongAndStaysInItsFolder) {
+    const std::string song = SongText({}, "0", "120", {"c496"});
+    Song("x.mid", song);
+    fs::create_directory(m_dir / "sub");
+    Song("sub/ab", song);
+    const Outcome self = Run({"smf", "x.mid"});
+    EXPECT_EQ(self.status, 0);
+    EXPECT_EQ(self.err, "x.mid.mid\nという名前で保存します\n");
+    EXPECT_EQ(test::ReadBytes(m_dir / "x.mid"), song);
+    EXPECT_EQ(fs::file_size(m_dir / "x.mid.mid"), 48u + 11u);
+    EXPECT_EQ(Run({"smf", "sub/ab"}).status, 0);
+    EXPECT_EQ(Run({"pdb", "sub/ab"}).status, 0);
+    EXPECT_EQ(fs::file_size(m_dir / "sub" / "ab.mid"), 48u + 11u);
+    EXPECT_TRUE(fs::exists(m_dir / "sub" / "ab.PDB"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3);
+}
+
 // --- refusals: status 1, the window's message, nothing written
 
 struct Refusal {
