@@ -47,8 +47,9 @@ void TMainform::ExportPdb() {
 
 void TMainform::WriteSmfFile(const Song& song, const std::string& path) {
     const auto image = BuildSmfImage(song);
-    if (!image && image.error() == SmfFailure::ToneOutOfRange) {
-        m_dialogs.information(msg::kToneOutOfRange);
+    // A tone out of range, or a song larger than a MIDI file can say: no file is touched.
+    if (!image && image.error() != SmfFailure::BadNoteName) {
+        m_dialogs.information(MessageFor(image.error()));
         return;
     }
     // The file is made before the notes are looked at, so a path that cannot be

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "song/AtomicFile.h"
+#include "song/BoundedReader.h"
 #include "song/MemoryEditor.h"
 #include "song/Messages.h"
 #include "song/SongFile.h"
@@ -35,28 +36,6 @@ public:
 private:
     std::string m_context;
 };
-
-// The whole of a file, or nothing with errno set.
-std::optional<std::string> ReadWhole(const std::string& path) {
-    const bool standardInput = path == kStandardStream;
-    std::FILE* stream = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
-        bytes.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
-    if (!standardInput) std::fclose(stream);
-    if (failed) {
-        errno = error;
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 std::string WithReason(std::string_view message, int error) {
     std::string text(message);
@@ -130,9 +109,11 @@ int GeneralUsageError(std::string_view problem) {
 }  // namespace
 
 void PrintMessage(std::string_view context, std::string_view message) {
-    std::string text(context);
+    // The one place where a file name or song text reaches the terminal: nothing in
+    // them can set its title, move its cursor or clear it.
+    std::string text = ForTerminal(context);
     text += ": ";
-    text += message;
+    text += ForTerminal(message);
     text += "\n";
     Print(stderr, text);
 }
@@ -192,13 +173,11 @@ LoadResult LoadSong(const std::string& path) {
     loaded.path = path;
     loaded.name = path == kStandardStream ? std::string(kStdinName) : path;
 
-    const std::optional<std::string> bytes = ReadWhole(path);
-    if (!bytes) {
-        PrintMessage(loaded.name, WithReason(msg::kOpenFailed, errno));
-        return {std::nullopt, kFileError};
-    }
-    std::FILE* stream =
-        ::fmemopen(const_cast<char*>(bytes->empty() ? "" : bytes->data()), bytes->size(), "rb");
+    // The song is read line by line from the file itself, each line straight into the
+    // editor and then moved into the song: the text is held once, twice at the most
+    // while its longest line is read. The reader stops past kMaxSongFileSize, so an
+    // endless stream ends with the format message.
+    std::FILE* stream = path == kStandardStream ? OpenStandardInput() : OpenForReading(path);
     if (stream == nullptr) {
         PrintMessage(loaded.name, WithReason(msg::kOpenFailed, errno));
         return {std::nullopt, kFileError};
@@ -207,20 +186,36 @@ LoadResult LoadSong(const std::string& path) {
     StderrMessageBoxes boxes(loaded.name);
     window.recorder().echo = &boxes;
     if (ReadSongFile(window, stream) != 0) return {std::nullopt, kRefused};
-    loaded.song = SongFromEditors(window);
+    loaded.song = window.takeSong();
     return {std::move(loaded), kDone};
 }
 
 int WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return WriteOutput(path, [&](const PieceWriter& write) { return write(bytes); });
+}
+
+int WriteOutput(const std::string& path, const std::function<bool(const PieceWriter&)>& produce) {
     if (path == kStandardStream) {
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        const bool written = produce([](std::span<const std::uint8_t> piece) {
+            return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        });
         if (!written || std::fflush(stdout) != 0) {
             PrintMessage("<stdout>", WithReason(msg::kWriteFailed, errno));
             return kFileError;
         }
         return kDone;
     }
-    const auto result = WriteFileReplacing(path, bytes);
+    auto file = ReplacingFile::create(path);
+    std::expected<void, WriteFailure> result;
+    if (file) {
+        produce([&](std::span<const std::uint8_t> piece) {
+            result = file->append(piece);
+            return result.has_value();
+        });
+        if (result) result = file->commit();
+    } else {
+        result = std::unexpected(file.error());
+    }
     if (!result) {
         PrintMessage(path, WithReason(MessageFor(result.error()), errno));
         return kFileError;

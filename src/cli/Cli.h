@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,9 +76,21 @@ LoadResult LoadSong(const std::string& path);
 // Writes bytes to path ("-": standard output) through WriteFileReplacing; prints the
 // failure as "PATH: message (reason)". Returns kDone or kFileError.
 int WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same for an output made in pieces and never held whole: produce calls write with
+// each piece in order, stops when write returns false, and returns false then.
+using PieceWriter = std::function<bool(std::span<const std::uint8_t>)>;
+int WriteOutput(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);
 
-// Prints "context: message" on standard error.
+// Prints "context: message" on standard error, both through ForTerminal.
 void PrintMessage(std::string_view context, std::string_view message);
+
+// Text quoted from a file name or a song, made safe for a terminal: control bytes are
+// written as \t, \n, \r or \xNN (\x1b), and so is every byte that is neither part of a
+// UTF-8 character nor of a Shift-JIS one. A C1 control (U+0080 to U+009F) in UTF-8 is
+// escaped byte by byte too. Printable ASCII (the backslash included), UTF-8 characters
+// and Shift-JIS characters are kept as they are: a song's Japanese title reads as the
+// song holds it.
+std::string ForTerminal(std::string_view text);
 
 // One problem of a song, as `lyrane check` lists it: "NAME:LINE:COLUMN: message: what"
 // (LINE and COLUMN left out when 0, ": what" when empty).
@@ -89,7 +102,11 @@ struct Problem {
 };
 
 // What keeps the song from the MIDI export, in the order the export tests it: a title
-// of more than 9 lines, a tone outside 0 to 127, then every bad note.
+// of more than 9 lines, a tone outside 0 to 127, then every bad note, then a song too
+// large for a MIDI file. ForEachSmfProblem keeps none of them (a long line of bad notes
+// has millions), FirstSmfProblem the first.
+void ForEachSmfProblem(const LoadedSong& song, const std::function<void(const Problem&)>& visit);
+std::optional<Problem> FirstSmfProblem(const LoadedSong& song);
 std::vector<Problem> SmfProblems(const LoadedSong& song);
 // What keeps it from the database export: an event text over kPdbMaxEventText bytes.
 std::optional<Problem> PdbProblem(const LoadedSong& song);

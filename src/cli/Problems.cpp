@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "cli/Cli.h"
@@ -28,6 +29,9 @@ Problem AtFileLine(const LoadedSong& loaded, const SongProblem& p) {
         case SongProblem::Kind::BadToken:
             return Problem{loaded.eventLine() + p.line, static_cast<int>(p.column) + 1, p.message,
                            Shown(p.what)};
+        case SongProblem::Kind::SmfTooLarge:
+            if (p.part == SongPart::Title) return Problem{loaded.titleLine(), 0, p.message, {}};
+            break;
         case SongProblem::Kind::EventTextTooLong:
             break;
     }
@@ -36,12 +40,23 @@ Problem AtFileLine(const LoadedSong& loaded, const SongProblem& p) {
 
 }  // namespace
 
+void ForEachSmfProblem(const LoadedSong& loaded, const std::function<void(const Problem&)>& visit) {
+    ForEachSongProblem(loaded.song, [&](const SongProblem& p) {
+        if (p.kind != SongProblem::Kind::EventTextTooLong) visit(AtFileLine(loaded, p));
+    });
+}
+
+std::optional<Problem> FirstSmfProblem(const LoadedSong& loaded) {
+    std::optional<Problem> first;
+    ForEachSmfProblem(loaded, [&](const Problem& p) {
+        if (!first) first = p;
+    });
+    return first;
+}
+
 std::vector<Problem> SmfProblems(const LoadedSong& loaded) {
     std::vector<Problem> problems;
-    ForEachSongProblem(loaded.song, [&](const SongProblem& p) {
-        if (p.kind != SongProblem::Kind::EventTextTooLong)
-            problems.push_back(AtFileLine(loaded, p));
-    });
+    ForEachSmfProblem(loaded, [&](const Problem& p) { problems.push_back(p); });
     return problems;
 }
 

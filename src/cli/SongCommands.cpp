@@ -24,10 +24,10 @@ std::optional<std::string> OutputPath(const Command& command, const Arguments& a
 }
 
 // Writes an export and says where it went, as the window does.
-int Export(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const int status = WriteOutput(path, bytes);
+int Export(const std::string& path, const std::function<bool(const PieceWriter&)>& produce) {
+    const int status = WriteOutput(path, produce);
     if (status == kDone && path != kStandardStream) {
-        std::string text = path;
+        std::string text = ForTerminal(path);
         text += msg::kWillSaveAs;
         text += "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
@@ -46,19 +46,19 @@ int RunSmf(const Command& command, std::span<const std::string> rawArgs) {
     if (!loaded.song) return loaded.status;
 
     // The first problem, in the order the window's export meets them.
-    const std::vector<Problem> problems = SmfProblems(*loaded.song);
-    if (!problems.empty()) {
-        PrintProblem(*loaded.song, problems.front());
+    if (const auto problem = FirstSmfProblem(*loaded.song)) {
+        PrintProblem(*loaded.song, *problem);
         return kRefused;
     }
-    const auto image = BuildSmfImage(loaded.song->song);
-    if (!image) {
-        PrintMessage(loaded.song->name, image.error() == SmfFailure::ToneOutOfRange
-                                            ? msg::kToneOutOfRange
-                                            : msg::kDataError);
+    // The image goes to the file as it is made: it can be several times the song.
+    const Song& song = loaded.song->song;
+    const auto plan = PlanSmfImage(song);
+    if (!plan) {
+        PrintMessage(loaded.song->name, MessageFor(plan.error()));
         return kRefused;
     }
-    return Export(*out, *image);
+    return Export(*out,
+                  [&](const PieceWriter& write) { return WriteSmfImage(song, *plan, write); });
 }
 
 int RunPdb(const Command& command, std::span<const std::string> rawArgs) {
@@ -81,7 +81,8 @@ int RunPdb(const Command& command, std::span<const std::string> rawArgs) {
     } else if (*out != kStandardStream) {
         fileName = FileNamePart(*out);
     }
-    return Export(*out, BuildPdbImage(loaded.song->song, fileName));
+    const Bytes image = BuildPdbImage(loaded.song->song, fileName);
+    return Export(*out, [&](const PieceWriter& write) { return write(image); });
 }
 
 int RunCheck(const Command& command, std::span<const std::string> rawArgs) {
@@ -94,10 +95,17 @@ int RunCheck(const Command& command, std::span<const std::string> rawArgs) {
             status = std::max(status, loaded.status);
             continue;
         }
-        std::vector<Problem> problems = SmfProblems(*loaded.song);
-        if (auto pdb = PdbProblem(*loaded.song)) problems.push_back(std::move(*pdb));
-        for (const Problem& problem : problems) PrintProblem(*loaded.song, problem);
-        if (!problems.empty()) status = std::max(status, kRefused);
+        // Printed as they are found, none kept.
+        bool refused = false;
+        ForEachSmfProblem(*loaded.song, [&](const Problem& problem) {
+            PrintProblem(*loaded.song, problem);
+            refused = true;
+        });
+        if (const auto pdb = PdbProblem(*loaded.song)) {
+            PrintProblem(*loaded.song, *pdb);
+            refused = true;
+        }
+        if (refused) status = std::max(status, kRefused);
     }
     return status;
 }

@@ -7,29 +7,13 @@
 
 #include <fluidsynth.h>
 
+#include "song/BoundedReader.h"
+
 namespace lyrane {
 
 namespace {
 
 constexpr const char* kNotOpen = "the media player has no song loaded";
-
-// The whole of a file, or the reason it cannot be read.
-std::expected<Bytes, std::string> ReadWholeFile(const std::string& path) {
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) return std::unexpected(path + ": " + std::strerror(errno));
-    Bytes bytes;
-    std::uint8_t buffer[16384];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) break;
-    }
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
-    std::fclose(stream);
-    if (failed) return std::unexpected(path + ": " + std::strerror(error));
-    return bytes;
-}
 
 bool IsMidiFile(const Bytes& image) {
     return image.size() >= 14 && image[0] == 'M' && image[1] == 'T' && image[2] == 'h' &&
@@ -68,8 +52,10 @@ void FluidMediaPlayer::open() {
         std::lock_guard lock(synth.renderLock());
         closeLocked();
     }
-    auto image = ReadWholeFile(m_fileName);
-    if (!image) throw MediaPlayerError(image.error());
+    // Read within a bound, so that a device or a huge file named as the song cannot
+    // take all the memory.
+    auto image = ReadWholeFile<Bytes>(m_fileName, kMaxMidiFileSize);
+    if (!image) throw MediaPlayerError(m_fileName + ": " + std::strerror(errno));
     load(std::move(*image));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -68,6 +69,11 @@ public:
         m_bytes.at(offset + 2) = static_cast<std::uint8_t>(value >> 8);
         m_bytes.at(offset + 3) = static_cast<std::uint8_t>(value);
     }
+
+    // What is written so far, for a writer that hands its bytes on in pieces and then
+    // starts the next piece with clear().
+    std::span<const std::uint8_t> view() const { return m_bytes; }
+    void clear() { m_bytes.clear(); }
 
     Bytes take() && { return std::move(m_bytes); }
 

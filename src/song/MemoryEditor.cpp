@@ -1,6 +1,7 @@
 #include "song/MemoryEditor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lyrane {
 
@@ -66,6 +67,14 @@ std::string MemoryMultiLineEditor::text() const {
     return all;
 }
 
+std::vector<std::string> MemoryMultiLineEditor::takeLines() {
+    std::vector<std::string> lines = std::exchange(m_lines, {std::string()});
+    if (lines.back().empty()) lines.pop_back();  // not counted, not a line of the song
+    m_topLine = 0;
+    m_caret = 0;
+    return lines;
+}
+
 void MemoryMultiLineEditor::setText(std::string_view text) {
     m_lines = SplitLines(text);
 }
@@ -100,6 +109,13 @@ void MemorySongWindow::setSong(const Song& song) {
     m_tone.setText(song.tone);
     m_tempo.setText(song.tempo);
     fill(m_memo1, song.eventLines);
+}
+
+Song MemorySongWindow::takeSong() {
+    Song song{m_trackName.takeLines(), m_tone.text(), m_tempo.text(), m_memo1.takeLines()};
+    m_tone.setText({});
+    m_tempo.setText({});
+    return song;
 }
 
 bool MemorySongWindow::anyModified() const {

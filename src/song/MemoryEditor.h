@@ -27,6 +27,9 @@ public:
 
     // The whole text, lines joined by CR LF.
     std::string text() const;
+    // Its lines as line() gives them, moved out without a copy; the editor is left
+    // cleared.
+    std::vector<std::string> takeLines();
     void setText(std::string_view text);
     int topLine() const { return m_topLine; }  // the first line shown
     int caret() const { return m_caret; }
@@ -93,6 +96,9 @@ public:
 
     // Puts a song into the editors, one editor line for each song line.
     void setSong(const Song& song);
+    // The song the editors hold (SongFromEditors), moved out of them without a copy;
+    // the editors are left empty.
+    Song takeSong();
 
     const std::vector<ShownMessage>& shown() const { return m_messages.shown; }
     int playFocused() const { return m_playFocused; }  // how often focusPlay was called

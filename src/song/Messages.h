@@ -14,6 +14,8 @@ inline constexpr std::string_view kWriteFailed = "ファイルの書き込みに
 inline constexpr std::string_view kCloseFailed = "ファイルクローズに失敗しました";
 inline constexpr std::string_view kToneOutOfRange = "音色は0～127の範囲で指定してください";
 inline constexpr std::string_view kDataError = "データエラーです";
+// A song whose title or notes are more than a MIDI file can say.
+inline constexpr std::string_view kSmfTooLarge = "曲が大きすぎてMIDIファイルに書けません";
 // What is wrong with a bad token, said beside kDataError where there is room for it.
 inline constexpr std::string_view kBadNoteName = "音名が正しくありません";
 inline constexpr std::string_view kBadLength = "長さは0～268435455の範囲で指定してください";

@@ -1,8 +1,10 @@
 #include "song/SmfImage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "song/ByteWriter.h"
+#include "song/Messages.h"
 #include "song/NumberRule.h"
 
 namespace lyrane {
@@ -50,17 +52,6 @@ constexpr int Semitone(char c) {
     }
 }
 
-// An upper bound of the notes of a song, to size the image once: every token but
-// the bytes a line begins with starts at a letter.
-std::size_t CountLetters(const std::vector<std::string>& lines) {
-    std::size_t count = 0;
-    for (const std::string& line : lines) {
-        if (line.empty() || line.front() == '/') continue;
-        for (char c : line) count += IsNoteLetter(c) ? 1 : 0;
-    }
-    return count;
-}
-
 // Microseconds per quarter note for a tempo text in beats per minute. No tempo, a
 // tempo of 0 or below, reads as 120 beats per minute. The value must fit in three
 // bytes and must not be 0, so it is held within 1 to 16,777,215: a tempo of 1 to 3
@@ -106,18 +97,66 @@ std::vector<NoteToken> ScanEventLine(std::string_view line) {
     return tokens;
 }
 
-std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
+std::string_view MessageFor(SmfFailure failure) {
+    switch (failure) {
+        case SmfFailure::ToneOutOfRange:
+            return msg::kToneOutOfRange;
+        case SmfFailure::BadNoteName:
+            return msg::kDataError;
+        case SmfFailure::TooLarge:
+            return msg::kSmfTooLarge;
+    }
+    return msg::kDataError;
+}
+
+std::expected<std::uint32_t, SmfFailure> SmfTrackLength(std::uint64_t titleSize,
+                                                        std::uint64_t notes) {
+    if (titleSize >= kMaxSmfTitleSize) return std::unexpected(SmfFailure::TooLarge);
+    // Set-up events and the end of track take 25 bytes, the title's length quantity
+    // one byte for every seven bits of the size, each note 11.
+    std::uint64_t quantity = 1;
+    while (quantity < 4 && (titleSize >> (7 * quantity)) != 0) ++quantity;
+    constexpr std::uint64_t kTrackLimit = std::uint64_t{1} << 32;
+    if (notes >= kTrackLimit / 11) return std::unexpected(SmfFailure::TooLarge);
+    const std::uint64_t length = 25 + quantity + titleSize + 11 * notes;
+    if (length >= kTrackLimit) return std::unexpected(SmfFailure::TooLarge);
+    return static_cast<std::uint32_t>(length);
+}
+
+std::expected<SmfPlan, SmfFailure> PlanSmfImage(const Song& song) {
     // The tone is tested before anything else, so a bad tone wins over bad notes.
     const std::int32_t tone = ReadNumber(song.tone);
     if (tone < 0 || tone > 127) return std::unexpected(SmfFailure::ToneOutOfRange);
 
-    std::size_t titleSize = 0;
-    for (const std::string& line : song.titleLines) titleSize += line.size();
+    // A token that is no note, or whose length the four-byte quantity cannot hold
+    // (below 0, or 2^28 and more), keeps the song from an image.
+    std::uint64_t notes = 0;
+    for (const std::string& line : song.eventLines) {
+        const bool writable = ForEachNoteToken(line, [&](const NoteToken& token) {
+            ++notes;
+            return token.writable;
+        });
+        if (!writable) return std::unexpected(SmfFailure::BadNoteName);
+    }
 
+    std::uint64_t titleSize = 0;
+    for (const std::string& line : song.titleLines) titleSize += line.size();
+    const auto trackLength = SmfTrackLength(titleSize, notes);
+    if (!trackLength) return std::unexpected(trackLength.error());
+    return SmfPlan{static_cast<std::uint32_t>(tone), *trackLength};
+}
+
+bool WriteSmfImage(const Song& song, const SmfPlan& plan,
+                   const std::function<bool(std::span<const std::uint8_t>)>& write) {
     ByteWriter out;
-    // Header and set-up events take 48 bytes with an empty title; the title length
-    // quantity needs at most ten.
-    out.reserve(48 + 10 + titleSize + 11 * CountLetters(song.eventLines));
+    out.reserve(kSmfPieceSize + 16);
+    // Hands on what is written once a piece is full (always at the end).
+    const auto flush = [&](bool always) {
+        if (out.size() == 0 || (!always && out.size() < kSmfPieceSize)) return true;
+        const bool taken = write(out.view());
+        out.clear();
+        return taken;
+    };
 
     // Header chunk: format 0, one track, 96 ticks per quarter note.
     out.appendText("MThd");
@@ -127,9 +166,7 @@ std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
     out.appendU16(96);
 
     out.appendText("MTrk");
-    const std::size_t trackLengthAt = out.size();
-    out.appendU32(0);  // filled in at the end
-    const std::size_t trackStart = out.size();
+    out.appendU32(plan.trackLength);
 
     // Time signature 4/4, 24 MIDI clocks per click, 8 thirty-second notes per quarter.
     out.appendU8(0x00);
@@ -151,22 +188,29 @@ std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
     // Program change on channel 1.
     out.appendU8(0x00);
     out.appendU8(0xC0);
-    out.appendU8(static_cast<std::uint8_t>(tone));
+    out.appendU8(static_cast<std::uint8_t>(plan.tone));
 
     // Track name: the title lines joined with nothing between them. Its length is
     // the shortest variable-length quantity, whatever the title's size.
+    std::size_t titleSize = 0;
+    for (const std::string& line : song.titleLines) titleSize += line.size();
     out.appendU8(0x00);
     out.appendU8(0xFF);
     out.appendU8(0x03);
     out.appendQuantity(titleSize);
-    for (const std::string& line : song.titleLines) out.appendText(line);
+    for (const std::string& line : song.titleLines) {
+        for (std::string_view rest = line; !rest.empty();) {
+            const std::size_t room = kSmfPieceSize - std::min(out.size(), kSmfPieceSize);
+            const std::size_t taken = std::max<std::size_t>(std::min(room, rest.size()), 1);
+            out.appendText(rest.substr(0, taken));
+            rest.remove_prefix(taken);
+            if (!flush(false)) return false;
+        }
+    }
 
     // One note-on and note-off per token, each note starting when the one before ends.
-    // A token that is no note, or whose length the four-byte quantity cannot hold
-    // (below 0, or 2^28 and more), ends the build.
     for (const std::string& line : song.eventLines) {
-        const bool complete = ForEachNoteToken(line, [&](const NoteToken& token) {
-            if (!token.writable) return false;
+        const bool taken = ForEachNoteToken(line, [&](const NoteToken& token) {
             const auto note = static_cast<std::uint8_t>(token.note);
             out.appendU8(0x00);
             out.appendU8(0x90);
@@ -176,9 +220,9 @@ std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
             out.appendU8(0x80);
             out.appendU8(note);
             out.appendU8(0x40);
-            return true;
+            return flush(false);
         });
-        if (!complete) return std::unexpected(SmfFailure::BadNoteName);
+        if (!taken) return false;
     }
 
     // End of track.
@@ -186,9 +230,19 @@ std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
     out.appendU8(0xFF);
     out.appendU8(0x2F);
     out.appendU8(0x00);
+    return flush(true);
+}
 
-    out.putU32At(trackLengthAt, static_cast<std::uint32_t>(out.size() - trackStart));
-    return std::move(out).take();
+std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
+    const auto plan = PlanSmfImage(song);
+    if (!plan) return std::unexpected(plan.error());
+    Bytes image;
+    image.reserve(static_cast<std::size_t>(plan->size()));
+    WriteSmfImage(song, *plan, [&](std::span<const std::uint8_t> piece) {
+        image.insert(image.end(), piece.begin(), piece.end());
+        return true;
+    });
+    return image;
 }
 
 }  // namespace lyrane

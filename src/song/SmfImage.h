@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +14,20 @@
 namespace lyrane {
 
 // Why a song has no MIDI image. The caller shows the message that belongs to it.
-enum class SmfFailure { ToneOutOfRange, BadNoteName };
+enum class SmfFailure {
+    ToneOutOfRange,
+    BadNoteName,
+    // More than a MIDI file can say: a title of kMaxSmfTitleSize bytes or more (its
+    // length is a quantity of at most four bytes), or a track of 4 GiB or more (its
+    // length field holds 32 bits).
+    TooLarge,
+};
+
+// The message of a failure: kToneOutOfRange, kDataError or kSmfTooLarge.
+std::string_view MessageFor(SmfFailure failure);
+
+// The first title size that a track name event cannot say.
+inline constexpr std::uint64_t kMaxSmfTitleSize = std::uint64_t{1} << 28;
 
 // Maps a one- or two-byte note name to a MIDI note number: 1..119 a note, 12 also a
 // rest (P and any byte), 0 an invalid name.
@@ -56,6 +71,30 @@ bool ForEachNoteToken(std::string_view line, Visit&& visit) {
 
 // The tokens of one event line, in reading order.
 std::vector<NoteToken> ScanEventLine(std::string_view line);
+
+// The track length of an image with a title of titleSize bytes and the given number of
+// notes, or TooLarge when the file cannot say the title or the track.
+std::expected<std::uint32_t, SmfFailure> SmfTrackLength(std::uint64_t titleSize,
+                                                        std::uint64_t notes);
+
+// A song found fit for a MIDI image, and the image's size, without the image itself.
+struct SmfPlan {
+    std::uint32_t tone = 0;
+    std::uint32_t trackLength = 0;
+    std::uint64_t size() const { return std::uint64_t{trackLength} + 22; }  // with the header
+};
+
+// Tests the song as BuildSmfImage does, in the same order (tone, then every token, then
+// the sizes), and sizes its image; builds nothing.
+std::expected<SmfPlan, SmfFailure> PlanSmfImage(const Song& song);
+
+// Hands the image of a planned song to write(std::span<const std::uint8_t>) front to
+// back in pieces of at most kSmfPieceSize bytes, holding no more than one piece: for an
+// image larger than one wants to keep in memory. Stops as soon as write returns false,
+// and returns false then.
+inline constexpr std::size_t kSmfPieceSize = 65536;
+bool WriteSmfImage(const Song& song, const SmfPlan& plan,
+                   const std::function<bool(std::span<const std::uint8_t>)>& write);
 
 // The complete Standard MIDI File (format 0, one track, 96 ticks per quarter note)
 // of a song, or the first reason it has none.

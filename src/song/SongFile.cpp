@@ -1,10 +1,10 @@
 #include "song/SongFile.h"
 
-#include <sys/types.h>
-#include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <vector>
 
 #include "song/AtomicFile.h"
+#include "song/BoundedReader.h"
 #include "song/Messages.h"
 
 namespace lyrane {
@@ -20,29 +20,46 @@ struct FileLine {
     bool ended = false;  // it had its LF (only the file's last line may lack one)
 };
 
+// Error: a read failed, or the file holds more than a song file may (kMaxSongFileSize):
+// neither is a song, and reading stops there with the memory it has taken.
 enum class ReadResult { Line, End, Error };
 
 class LineReader {
 public:
-    explicit LineReader(std::FILE* stream) : m_stream(stream) {}
-    ~LineReader() {
-        std::free(m_buffer);
-        close();
-    }
+    explicit LineReader(std::FILE* stream)
+        : m_stream(stream), m_input(stream, kMaxSongFileSize), m_buffer(65536) {}
+    ~LineReader() { close(); }
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
     ReadResult read(FileLine& line) {
-        const ssize_t length = ::getline(&m_buffer, &m_capacity, m_stream);
-        if (length < 0) return std::ferror(m_stream) ? ReadResult::Error : ReadResult::End;
-        std::string_view bytes(m_buffer, static_cast<std::size_t>(length));
-        line.ended = !bytes.empty() && bytes.back() == '\n';
-        if (line.ended) {
-            bytes.remove_suffix(1);
-            if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+        line.text.clear();
+        line.ended = false;
+        bool any = false;
+        while (!line.ended) {
+            if (m_begin == m_end) {
+                const auto n = m_input.read(m_buffer.data(), m_buffer.size());
+                if (!n) return ReadResult::Error;
+                if (*n == 0) break;
+                m_begin = 0;
+                m_end = *n;
+            }
+            any = true;
+            const char* begin = m_buffer.data() + m_begin;
+            const std::size_t available = m_end - m_begin;
+            const void* lf = std::memchr(begin, '\n', available);
+            const std::size_t taken =
+                lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin)
+                              : available;
+            line.text.append(begin, taken);
+            m_begin += taken;
+            if (lf != nullptr) {
+                ++m_begin;
+                line.ended = true;
+                if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+            }
         }
-        line.text.assign(bytes);
-        return ReadResult::Line;
+        return any ? ReadResult::Line : ReadResult::End;
     }
 
     void close() {
@@ -54,8 +71,10 @@ public:
 
 private:
     std::FILE* m_stream;
-    char* m_buffer = nullptr;
-    std::size_t m_capacity = 0;
+    BoundedReader m_input;
+    std::vector<char> m_buffer;  // read ahead of the line
+    std::size_t m_begin = 0;     // what of it is not taken yet
+    std::size_t m_end = 0;
 };
 
 bool BeginsWith(std::string_view text, std::string_view prefix) {
@@ -65,10 +84,11 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
 // Places a line read from the file as the editor's new last line. It replaces the
 // editor's empty last line, whose number is the line count, so a line that the editor
 // wraps onto several displayed lines is never overwritten by the next one.
-void Place(MultiLineEditor& editor, const FileLine& line) {
-    std::string text = line.text;
-    if (line.ended) text += kLineEnd;
-    editor.replaceLine(editor.lineCount(), text);
+// The line end is added to the line read itself, not to a copy of it: a line may be as
+// long as the whole file.
+void Place(MultiLineEditor& editor, FileLine& line) {
+    if (line.ended) line.text += kLineEnd;
+    editor.replaceLine(editor.lineCount(), line.text);
 }
 
 void ClearModifiedFlags(SongWindow& window) {

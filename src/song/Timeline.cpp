@@ -120,6 +120,17 @@ SongProblem TokenSongProblem(const Song& song, const TimelineToken& token) {
     return p;
 }
 
+std::optional<SongProblem> SmfSizeProblem(const Song& song, std::uint64_t tokens) {
+    std::uint64_t titleSize = 0;
+    for (const std::string& line : song.titleLines) titleSize += line.size();
+    if (SmfTrackLength(titleSize, tokens)) return std::nullopt;
+    SongProblem p;
+    p.kind = SongProblem::Kind::SmfTooLarge;
+    p.part = titleSize >= kMaxSmfTitleSize ? SongPart::Title : SongPart::Events;
+    p.message = msg::kSmfTooLarge;
+    return p;
+}
+
 std::optional<SongProblem> EventTextProblem(const Song& song) {
     if (PdbEventTextSize(song) <= kPdbMaxEventText) return std::nullopt;
     SongProblem p;

@@ -108,9 +108,17 @@ enum class SongPart : std::uint8_t { Title, Tone, Events };
 
 // Everything that keeps a song from an export, in the order the exports test it: a
 // title of more than 9 lines (at its tenth line), a tone outside 0 to 127, every bad
-// token, and an event text too long for the handheld's database (at no place).
+// token, a song larger than a MIDI file can say (SmfFailure::TooLarge: at the title when
+// the title is too long, else at no place), and an event text too long for the
+// handheld's database (at no place).
 struct SongProblem {
-    enum class Kind : std::uint8_t { TitleTooLong, ToneOutOfRange, BadToken, EventTextTooLong };
+    enum class Kind : std::uint8_t {
+        TitleTooLong,
+        ToneOutOfRange,
+        BadToken,
+        SmfTooLarge,
+        EventTextTooLong,
+    };
     Kind kind = Kind::BadToken;
     SongPart part = SongPart::Events;
     int line = 0;            // index of the line in its part (title or event lines)
@@ -144,6 +152,7 @@ namespace detail {
 SongProblem TitleProblem(const Song& song);
 std::optional<SongProblem> ToneProblem(const Song& song);
 SongProblem TokenSongProblem(const Song& song, const TimelineToken& token);
+std::optional<SongProblem> SmfSizeProblem(const Song& song, std::uint64_t tokens);
 std::optional<SongProblem> EventTextProblem(const Song& song);
 }  // namespace detail
 
@@ -152,10 +161,14 @@ void ForEachSongProblem(const Song& song, Visit&& visit) {
     if (song.titleLines.size() > kMaxPlayableTitleLines)
         visit(static_cast<const SongProblem&>(detail::TitleProblem(song)));
     if (const auto tone = detail::ToneProblem(song)) visit(static_cast<const SongProblem&>(*tone));
+    std::uint64_t tokens = 0;
     ForEachTimelineToken(song.eventLines, [&](const TimelineToken& token) {
+        ++tokens;
         if (!token.playable())
             visit(static_cast<const SongProblem&>(detail::TokenSongProblem(song, token)));
     });
+    if (const auto size = detail::SmfSizeProblem(song, tokens))
+        visit(static_cast<const SongProblem&>(*size));
     if (const auto text = detail::EventTextProblem(song))
         visit(static_cast<const SongProblem&>(*text));
 }

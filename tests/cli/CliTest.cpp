@@ -144,6 +144,27 @@ TEST_F(CliTest, StandardInputAndOutput) {
     EXPECT_EQ(pdb.out.substr(0, 32), std::string(32, '\0'));
 }
 
+TEST_F(CliTest, ALargeImageIsWrittenInPiecesThatAnotherReaderTakesWhole) {
+    // 6000 notes make an image of several pieces, to a file and to standard output.
+    std::string line;
+    for (int i = 0; i < 6000; ++i) line += i % 3 == 2 ? "P048 " : "c496 ";
+    Song("big.lrn", SongText({"Big"}, "19", "90", {line, "e4192"}));
+    EXPECT_EQ(Run({"smf", "big.lrn"}).status, 0);
+    const Outcome piped = Run({"smf", "big.lrn", "-o", "-"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, test::ReadBytes(m_dir / "big.mid"));
+    EXPECT_EQ(piped.out.size(), 48u + 3u + 11u * 6001u);
+    const Outcome mido = test::RunProgram(
+        "/usr/bin/python3", {"-c",
+                             "import mido, sys\n"
+                             "m = mido.MidiFile(sys.argv[1])\n"
+                             "on = [e for e in m.tracks[0] if e.type == 'note_on']\n"
+                             "print(len(on), sum(e.velocity == 0 for e in on), m.tracks[0].name)",
+                             (m_dir / "big.mid").string()});
+    EXPECT_EQ(mido.status, 0) << mido.err;
+    EXPECT_EQ(mido.out, "6001 2000 Big\n");
+}
+
 TEST_F(CliTest, OutputOptionAndReplacing) {
     Song("a.lrn", SongText({}, "0", "120", {"c496"}));
     fs::create_directory(m_dir / "out");
@@ -272,6 +293,155 @@ TEST_F(CliTest, CheckFromStandardInputAndMissingFiles) {
     EXPECT_EQ(missing.err, Line("<stdin>", msg::kNotLyraneData) +
                                Line("missing.lrn", std::string(msg::kOpenFailed) +
                                                        " (No such file or directory)"));
+}
+
+// --- what reaches the terminal
+
+struct EscapeCase {
+    const char* name;
+    std::string file;  // the song file's name
+    std::string tone;
+    std::vector<std::string> events;
+    std::string err;  // what check prints
+};
+
+class CliEscapes : public CliTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(CliEscapes, ControlBytesAndStrayBytesNeverReachTheTerminalRaw) {
+    const EscapeCase& c = GetParam();
+    Song(c.file, SongText({}, c.tone, "120", c.events));
+    const Outcome r = Run({"check", c.file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+}
+
+const std::string kData(msg::kDataError);
+const std::string kTone(msg::kToneOutOfRange);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliEscapes,
+    ::testing::Values(
+        // An OSC sequence that would set the terminal's title.
+        EscapeCase{"OscInTheTone",
+                   "s.lrn",
+                   "300\x1b]0;owned\x07",
+                   {},
+                   "s.lrn:4: " + kTone + ": 300\\x1b]0;owned\\x07\n"},
+        EscapeCase{"ClearScreenInANote",
+                   "s.lrn",
+                   "0",
+                   {"h\x1b[2J"},
+                   "s.lrn:8:1: " + kData + ": h\\x1b[2\n" + "s.lrn:8:5: " + kData + ": J\n"},
+        EscapeCase{"ControlsInTheFileName",
+                   "a\tb\nc\x7f.lrn",
+                   "0",
+                   {"h4"},
+                   "a\\tb\\nc\\x7f.lrn:8:1: " + kData + ": h4\n"},
+        // A C1 control is a control in UTF-8 too; a byte of no character is shown as
+        // its value.
+        EscapeCase{"C1ControlAndStrayBytes",
+                   "s.lrn",
+                   "300\xc2\x9b"
+                   "31m\xff\x80",
+                   {},
+                   "s.lrn:4: " + kTone + ": 300\\xc2\\x9b31m\\xff\\x80\n"},
+        // Characters stay as they are: UTF-8, and the Shift-JIS a song is written in.
+        EscapeCase{
+            "TextStays",
+            "\xe6\x9b\xb2.lrn",
+            "300 \xe9\x9f\xb3 \x82\xa9\x82\xa6 \xb1 \\",
+            {},
+            "\xe6\x9b\xb2.lrn:4: " + kTone + ": 300 \xe9\x9f\xb3 \x82\xa9\x82\xa6 \xb1 \\\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, TheSavedPathIsEscapedToo) {
+    Song("a\x1b[2J.lrn", SongText({}, "0", "120", {"c496"}));
+    const Outcome r = Run({"smf", "a\x1b[2J.lrn"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "a\\x1b[2J.mid\nという名前で保存します\n");
+    EXPECT_TRUE(fs::exists(m_dir / "a\x1b[2J.mid"));
+}
+
+// --- input that never ends, or is far too large
+
+TEST_F(CliTest, EndlessInputEndsQuicklyWithTheFormatMessage) {
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        if (!fs::exists(device)) continue;  // a machine without it
+        const Outcome r = Run({"smf", device, "-o", "x.mid"});
+        EXPECT_EQ(r.status, 1) << device;
+        EXPECT_EQ(r.err, Line(device, msg::kNotLyraneData));
+    }
+    // A song whose title line never ends, on a standard input that never closes.
+    const Outcome endless = test::RunProgram(
+        "/bin/sh",
+        {"-c", R"({ printf 'LYRANE Ver. 1.00 DATA\r\n)TR\r\n'; yes | tr -d '\n'; } | "$0" check -)",
+         LYRANE_CLI},
+        {.directory = m_dir});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, Line("<stdin>", msg::kNotLyraneData));
+    EXPECT_FALSE(fs::exists(m_dir / "x.mid"));
+}
+
+TEST_F(CliTest, ASongFileTooLargeIsNoSong) {
+    // Past 64 MiB a file is not a song, whatever it holds; at the limit it is one.
+    std::string song = SongText({}, "0", "120", {"/"});
+    song.insert(song.size() - 2, (std::size_t{64} << 20) - song.size(), 'x');
+    Song("limit.lrn", song);
+    EXPECT_EQ(Run({"check", "limit.lrn"}).status, 1);  // too much for the database
+    EXPECT_EQ(Run({"smf", "limit.lrn"}).status, 0);
+    song.insert(song.size() - 2, "x");
+    Song("over.lrn", song);
+    const Outcome over = Run({"smf", "over.lrn"});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err, Line("over.lrn", msg::kNotLyraneData));
+    EXPECT_FALSE(fs::exists(m_dir / "over.mid"));
+}
+
+// --- a user without privileges, for real
+
+TEST_F(CliTest, AFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
+    // As root (CI), the program is run as nobody; as anyone else, as that user.
+    const bool root = ::geteuid() == 0;
+    std::vector<std::string> command;
+    if (root) {
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop root";
+        command = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", LYRANE_CLI};
+        if (test::RunProgram("/usr/bin/setpriv",
+                             {command[0], command[1], command[2], LYRANE_CLI, "--version"})
+                .status != 0)
+            GTEST_SKIP() << "nobody cannot run " << LYRANE_CLI << " here";
+        fs::permissions(m_dir,
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    }
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    fs::create_directory(m_dir / "locked");
+    test::WriteBytes(m_dir / "locked" / "x.mid", "the old export, longer than the new one......");
+    if (root) {
+        ASSERT_EQ(::chown((m_dir / "locked" / "x.mid").c_str(), 65534, 65534), 0);
+        ::chmod((m_dir / "a.lrn").c_str(), 0644);
+    } else {
+        fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    std::vector<std::string> args = command;
+    for (const char* arg : {"smf", "a.lrn", "-o", "locked/x.mid"}) args.push_back(arg);
+    const Outcome r = root ? test::RunProgram("/usr/bin/setpriv", args, {.directory = m_dir})
+                           : Run({"smf", "a.lrn", "-o", "locked/x.mid"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(m_dir / "locked" / "x.mid"), 48u + 11u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "locked"), fs::directory_iterator()), 1);
+    if (root) {
+        struct stat st {};
+        ASSERT_EQ(::stat((m_dir / "locked" / "x.mid").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        // The folder really refuses nobody a new file.
+        const Outcome refused = test::RunProgram("/usr/bin/setpriv",
+                                                 {command[0], command[1], command[2], LYRANE_CLI,
+                                                  "smf", "a.lrn", "-o", "locked/new.mid"},
+                                                 {.directory = m_dir});
+        EXPECT_EQ(refused.status, 3);
+        EXPECT_EQ(refused.err,
+                  Line("locked/new.mid", std::string(msg::kOpenFailed) + " (Permission denied)"));
+    }
 }
 
 // --- files that cannot be read or written: status 3

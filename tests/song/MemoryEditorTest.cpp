@@ -62,6 +62,19 @@ TEST(MemoryEditor, ScrollAndCaretStayInRange) {
     EXPECT_EQ(editor.caret(), 5);
 }
 
+TEST(MemorySongWindow, TakeSongGivesWhatSongFromEditorsGives) {
+    for (const char* events : {"c496\r\nd496\r\n", "c496\r\nd496", "", "\r\n", "\r\n\r\nx"}) {
+        MemorySongWindow window;
+        window.trackNameEditor().setText("T\r\n");
+        window.toneEditor().setText("1");
+        window.tempoEditor().setText("2");
+        window.memo1Editor().setText(events);
+        const Song expected = SongFromEditors(window);
+        EXPECT_EQ(window.takeSong(), expected) << events;
+        EXPECT_EQ(SongFromEditors(window), Song{});
+    }
+}
+
 TEST(MemorySongWindow, RecordsBoxesAndAnswersFromItsScript) {
     MemorySongWindow window;
     window.recorder().answers = {MessageAnswer::Cancel};

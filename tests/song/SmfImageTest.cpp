@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "song/Messages.h"
+
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -181,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmfTitle,
                          ::testing::Values(TitleCase{0, "00"}, TitleCase{1, "01"},
                                            TitleCase{127, "7F"}, TitleCase{128, "81 00"},
                                            TitleCase{191, "81 3F"}, TitleCase{16383, "FF 7F"},
-                                           TitleCase{16384, "81 80 00"}));
+                                           TitleCase{16384, "81 80 00"},
+                                           // Longer than a piece of the streamed image.
+                                           TitleCase{70000, "84 A2 70"},
+                                           TitleCase{2097152, "81 80 80 00"}));
 
 TEST(SmfImage, TrackLengthsOfTitles127And128) {
     // From the size rule: 25 + one or two length bytes + the title.
@@ -358,6 +364,90 @@ TEST(SmfImage, ManyNotesGrowTheImage) {
               (Bytes{0, static_cast<std::uint8_t>(trackLength >> 16),
                      static_cast<std::uint8_t>(trackLength >> 8),
                      static_cast<std::uint8_t>(trackLength)}));
+}
+
+// ---- What a MIDI file cannot say ----
+
+struct SizeCase {
+    const char* name;
+    std::uint64_t titleSize;
+    std::uint64_t notes;
+    std::optional<std::uint32_t> trackLength;  // nothing: TooLarge
+};
+
+class SmfSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SmfSizes, TrackLengthOrTooLarge) {
+    const SizeCase& c = GetParam();
+    const auto length = SmfTrackLength(c.titleSize, c.notes);
+    if (c.trackLength) {
+        ASSERT_TRUE(length.has_value());
+        EXPECT_EQ(*length, *c.trackLength);
+    } else {
+        ASSERT_FALSE(length.has_value());
+        EXPECT_EQ(length.error(), SmfFailure::TooLarge);
+    }
+}
+
+// The track length is 25 + the title's length quantity + the title + 11 a note; it must
+// fit 32 bits, and the title's quantity four bytes (FF FF FF 7F at the most).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmfSizes,
+    ::testing::Values(SizeCase{"EmptySong", 0, 0, 26}, SizeCase{"Title128", 128, 0, 155},
+                      SizeCase{"LongestTitle", (1u << 28) - 1, 0, 25 + 4 + (1u << 28) - 1},
+                      SizeCase{"TitleOneTooLong", 1u << 28, 0, std::nullopt},
+                      // 25 + 1 + 21 + 11 * 390451568 = 2^32 - 1
+                      SizeCase{"LongestTrack", 21, 390451568, 0xFFFFFFFFu},
+                      SizeCase{"TrackOf4GiB", 22, 390451568, std::nullopt},
+                      SizeCase{"FarTooManyNotes", 0, std::uint64_t{1} << 62, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SmfImage, ATitleOf2To28BytesIsRefusedAfterTheToneAndTheNotes) {
+    // One title of the first size the file cannot say; the checks before it still win.
+    Song song = MakeSong({"c496"}, "0", "120", {std::string((std::size_t{1} << 28) - 1, 't')});
+    const auto longest = PlanSmfImage(song);
+    ASSERT_TRUE(longest.has_value());
+    EXPECT_EQ(longest->size(), 22u + 25u + 4u + ((1u << 28) - 1) + 11u);
+    song.titleLines.push_back("t");
+    EXPECT_EQ(BuildSmfImage(song).error(), SmfFailure::TooLarge);
+    EXPECT_EQ(MessageFor(SmfFailure::TooLarge), msg::kSmfTooLarge);
+    song.eventLines.push_back("h4");
+    EXPECT_EQ(BuildSmfImage(song).error(), SmfFailure::BadNoteName);
+    song.tone = "128";
+    EXPECT_EQ(BuildSmfImage(song).error(), SmfFailure::ToneOutOfRange);
+}
+
+// ---- The image in pieces ----
+
+TEST(SmfImage, WrittenInPiecesItIsTheWholeImage) {
+    const std::size_t count = 20000;  // over three pieces of notes
+    Song song = MakeSong({});
+    Bytes notes;
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) {
+        line += i % 2 == 0 ? "c496 " : "P048";
+        const Bytes note = i % 2 == 0 ? Note(48, 0x60, k96) : Note(12, 0x00, "80 80 80 30");
+        notes.insert(notes.end(), note.begin(), note.end());
+    }
+    song.eventLines = {line};
+    const auto plan = PlanSmfImage(song);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->size(), 48 + 11 * count);
+    Bytes streamed;
+    std::size_t pieces = 0;
+    EXPECT_TRUE(WriteSmfImage(song, *plan, [&](std::span<const std::uint8_t> piece) {
+        EXPECT_LE(piece.size(), kSmfPieceSize + 11);
+        streamed.insert(streamed.end(), piece.begin(), piece.end());
+        ++pieces;
+        return true;
+    }));
+    EXPECT_GT(pieces, 3u);
+    EXPECT_EQ(streamed, EmptyTitleImage(notes));
+    // A writer that refuses a piece ends the writing there.
+    std::size_t offered = 0;
+    EXPECT_FALSE(
+        WriteSmfImage(song, *plan, [&](std::span<const std::uint8_t>) { return ++offered < 2; }));
+    EXPECT_EQ(offered, 2u);
 }
 
 }  // namespace

@@ -118,6 +118,25 @@ TEST(SongProblems, EveryProblemInTheExportsOrder) {
     EXPECT_TRUE(SongProblems(fine).empty());
 }
 
+TEST(SongProblems, ASongLargerThanAMidiFileCanSayIsOneProblem) {
+    // A title of 2^28 bytes: after the bad tokens, before the database's problem.
+    Song song;
+    song.titleLines = {std::string(std::size_t{1} << 28, 't')};
+    song.eventLines = {"h4", std::string(3100, '/')};
+    const std::vector<SongProblem> problems = SongProblems(song);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].kind, SongProblem::Kind::BadToken);
+    EXPECT_EQ(problems[1], (SongProblem{SongProblem::Kind::SmfTooLarge,
+                                        SongPart::Title,
+                                        0,
+                                        0,
+                                        0,
+                                        Problem::None,
+                                        msg::kSmfTooLarge,
+                                        {}}));
+    EXPECT_EQ(problems[2].kind, SongProblem::Kind::EventTextTooLong);
+}
+
 TEST(SongProblems, EachTokenProblemIsExplained) {
     EXPECT_EQ(ExplainTokenProblem(Problem::BadName), msg::kBadNoteName);
     EXPECT_EQ(ExplainTokenProblem(Problem::BadLength), msg::kBadLength);
