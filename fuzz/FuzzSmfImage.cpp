@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(image.has_value());
     const Bytes& b = *image;
+    // The size planned before the image is written is the image's.
+    Check(PlanSmfImage(song).value().size() == b.size());
 
     std::size_t titleSize = 0;
     for (const std::string& line : song.titleLines) titleSize += line.size();
