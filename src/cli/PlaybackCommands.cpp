@@ -232,7 +232,7 @@ int RunRender(const Command& command, std::span<const std::string> rawArgs) {
     } else if (args->song == kStandardStream) {
         return UsageError(command, "a song from standard input needs -o OUT");
     } else {
-        out = ExportBase(args->song) + ".wav";
+        out = ExportPath(args->song, ".wav");
     }
     Image image = LoadImage(args->song);
     if (!image.bytes) return image.status;

@@ -73,7 +73,8 @@ std::string ForTerminal(std::string_view text) {
         } else if (char32_t code = 0; byte >= 0x80 && (size = Utf8Sequence(text, code)) != 0) {
             // A C1 control (U+0080 to U+009F) is a control in UTF-8 too.
             if (code <= 0x9F) {
-                for (std::size_t i = 0; i < size; ++i) AppendHex(out, static_cast<std::uint8_t>(text[i]));
+                for (std::size_t i = 0; i < size; ++i)
+                    AppendHex(out, static_cast<std::uint8_t>(text[i]));
             } else {
                 out += text.substr(0, size);
             }

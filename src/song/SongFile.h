@@ -33,7 +33,8 @@ bool WriteSongFile(SongWindow& window, const std::string& path);
 
 // Replaces the song in the editors by the one in stream, opened for reading as raw
 // bytes. Closes the stream in every case. 0 on success, -1 on failure (after its
-// own message).
+// own message). A stream of more than kMaxSongFileSize bytes (64 MiB) is not a song:
+// reading stops there with the format message, having held no more than that.
 int ReadSongFile(SongWindow& window, std::FILE* stream);
 
 }  // namespace lyrane

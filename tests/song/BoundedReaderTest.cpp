@@ -59,8 +59,10 @@ TEST_P(BoundedReaderStreams, StopOneByteBeyondTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoundedReaderStreams,
-                         ::testing::Values(StreamCase{10, 10, 4, true}, StreamCase{11, 10, 4, false},
-                                           StreamCase{11, 10, 1, false}, StreamCase{11, 10, 100, false},
+                         ::testing::Values(StreamCase{10, 10, 4, true},
+                                           StreamCase{11, 10, 4, false},
+                                           StreamCase{11, 10, 1, false},
+                                           StreamCase{11, 10, 100, false},
                                            StreamCase{0, 0, 8, true}, StreamCase{1, 0, 8, false},
                                            StreamCase{1000, 10, 3, false}));
 
