@@ -136,6 +136,10 @@ TEST_P(ReadLoads, GivesTheSong) {
 
 const std::string kLongLine = std::string(1000, 'x') + "c496";
 
+// An event line whose CR is the last byte of the reader's first 64 KiB and whose LF is
+// the first of the next.
+const std::string kSplitLine = std::string(65535 - File({}, "0", "120", {}).size(), 'x');
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLoads,
     ::testing::Values(
@@ -164,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Song{{std::string("a\0b", 3)}, "0", "120", {}}, ""},
         LoadCase{"ALongLineIsReadWhole", File({kLongLine}, "0", "120", {kLongLine, "e4"}),
                  Song{{kLongLine}, "0", "120", {kLongLine, "e4"}}, kLongLine + "\r\ne4\r\n"},
+        LoadCase{"ALineEndSplitByTheReadAhead", File({}, "0", "120", {kSplitLine, "e4"}),
+                 Song{{}, "0", "120", {kSplitLine, "e4"}}, kSplitLine + "\r\ne4\r\n"},
         LoadCase{"ShiftJisBytes", File({"\x82\xa9\x82\xa6\x82\xe9"}, "0", "120", {"c496"}),
                  Song{{"\x82\xa9\x82\xa6\x82\xe9"}, "0", "120", {"c496"}}, "c496\r\n"},
         LoadCase{"HundredAndTwoTitleLines", File(Numbered("t", 102), "0", "120", {}),
