@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         live.replace(first, removed, std::move(added));
 
         song.eventLines.clear();
-        for (const auto& p : mirror) song.eventLines.insert(song.eventLines.end(), p.begin(), p.end());
+        for (const auto& p : mirror)
+            song.eventLines.insert(song.eventLines.end(), p.begin(), p.end());
         const Timeline whole(song.eventLines);
         Check(live.timeline().tokens() == whole.tokens());
         Check(live.timeline().totalTicks() == whole.totalTicks());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-
 namespace lyrane {
 
 LiveTimeline::Part LiveTimeline::Scan(Paragraph lines) {
@@ -36,7 +35,8 @@ void LiveTimeline::replace(std::size_t first, std::size_t removed, std::vector<P
         m_textBytes += parts.back().textBytes;
     }
     const auto at = m_parts.erase(from, from + static_cast<std::ptrdiff_t>(removed));
-    m_parts.insert(at, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    m_parts.insert(at, std::make_move_iterator(parts.begin()),
+                   std::make_move_iterator(parts.end()));
     m_summed = false;
     m_timeline.reset();
 }
@@ -81,8 +81,8 @@ std::vector<SongProblem> LiveTimeline::problems() const {
         if (part.problems == 0) continue;
         for (const TimelineToken& token : part.tokens) {
             if (token.playable()) continue;
-            SongProblem p = detail::TokenSongProblem(
-                part.lines[static_cast<std::size_t>(token.line)], token);
+            SongProblem p =
+                detail::TokenSongProblem(part.lines[static_cast<std::size_t>(token.line)], token);
             p.line += firstLine(i);
             out.push_back(p);
         }

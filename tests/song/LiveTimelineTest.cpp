@@ -24,8 +24,8 @@ std::vector<std::string> Flattened(const std::vector<Paragraph>& paragraphs) {
 // lengths, Shift-JIS bytes, empty lines.
 std::string RandomLine(std::mt19937& random) {
     static const char* const kPieces[] = {
-        "c496 ", "d448", "E4", "P096 ", "e4192", "x4", "  ", "g4-5", "a4300000000", "/ note",
-        "\x83\x41", "b", "C596", "",
+        "c496 ", "d448",        "E4",     "P096 ",    "e4192", "x4",   "  ",
+        "g4-5",  "a4300000000", "/ note", "\x83\x41", "b",     "C596", "",
     };
     std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
     std::uniform_int_distribution<int> count(0, 5);
@@ -55,9 +55,8 @@ TEST(LiveTimeline, AgreesWithTheWholeAfterEveryChange) {
     for (int step = 0; step < 600; ++step) {
         const std::size_t first =
             std::uniform_int_distribution<std::size_t>(0, mirror.size())(random);
-        const std::size_t removed =
-            std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(
-                                                              3, mirror.size() - first))(random);
+        const std::size_t removed = std::uniform_int_distribution<std::size_t>(
+            0, std::min<std::size_t>(3, mirror.size() - first))(random);
         std::vector<Paragraph> added;
         for (int i = std::uniform_int_distribution<int>(0, step % 50 == 0 ? 40 : 3)(random); i > 0;
              --i)
