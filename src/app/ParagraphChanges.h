@@ -37,7 +37,8 @@ public:
         std::vector<bool> fresh(items.size(), false);
         for (const Change& c : m_changes) {
             const auto first = std::min(static_cast<std::size_t>(c.first), items.size());
-            const auto removed = std::min(static_cast<std::size_t>(c.removed), items.size() - first);
+            const auto removed =
+                std::min(static_cast<std::size_t>(c.removed), items.size() - first);
             items.erase(items.begin() + first, items.begin() + first + removed);
             fresh.erase(fresh.begin() + first, fresh.begin() + first + removed);
             items.insert(items.begin() + first, static_cast<std::size_t>(c.added), T{});

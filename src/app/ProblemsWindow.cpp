@@ -40,7 +40,10 @@ QString ProblemList::rowText(int row) const {
         case SongProblem::Kind::BadToken: {
             const MemoEditor::LinePlaces places = m_memo.linePlaces(p->line);
             const int column = places.positionOf(p->column) - places.position;
-            return QStringLiteral("%1:%2: %3: %4").arg(p->line + 1).arg(column + 1).arg(message, what);
+            return QStringLiteral("%1:%2: %3: %4")
+                .arg(p->line + 1)
+                .arg(column + 1)
+                .arg(message, what);
         }
         case SongProblem::Kind::TitleTooLong:
             return QStringLiteral("Track Name:%1: %2").arg(p->line + 1).arg(message);

@@ -34,7 +34,8 @@ void TMainform::wireSongMenu() {
     m_eventColours = new EventColours(*m_songModel, *Memo1, this);
     m_problemMarks = new ProblemMarks(*m_songModel, *Memo1, *TrackName, *Tone, this);
 
-    connect(ProblemsB1, &QAction::triggered, this, [this] { Guarded([this] { ProblemsB1Click(); }); });
+    connect(ProblemsB1, &QAction::triggered, this,
+            [this] { Guarded([this] { ProblemsB1Click(); }); });
 
     m_recentSongs = new RecentSongs(this);
     connect(m_recentSongs, &RecentSongs::changed, this, &TMainform::fillRecentSongs);
@@ -49,7 +50,8 @@ void TMainform::wireSongMenu() {
         {Qt::CTRL | Qt::Key_Q, &TMainform::ExitX1Click},
         {QKeyCombination(Qt::Key_F1), &TMainform::HelpH1Click},
     };
-    for (const auto& [key, handler] : keys) m_menuKeys->addKey(key, [this, h = handler] { (this->*h)(); });
+    for (const auto& [key, handler] : keys)
+        m_menuKeys->addKey(key, [this, h = handler] { (this->*h)(); });
 }
 
 void TMainform::fillRecentSongs() {
@@ -63,7 +65,8 @@ void TMainform::fillRecentSongs() {
         QAction* a = RecentSongsN1->addAction(number + QLatin1Char(' ') + name);
         a->setObjectName(QStringLiteral("RecentSong%1").arg(i + 1));
         const std::string path = paths[i];
-        connect(a, &QAction::triggered, this, [this, path] { Guarded([&] { OpenRecentSong(path); }); });
+        connect(a, &QAction::triggered, this,
+                [this, path] { Guarded([&] { OpenRecentSong(path); }); });
     }
     RecentSongsN1->addSeparator();
     ClearRecentC1 = RecentSongsN1->addAction(QStringLiteral("Clear list(&C)"));
@@ -76,15 +79,16 @@ void TMainform::OpenRecentSong(const std::string& path) {
     if (AskSaveChanges() == SaveAnswer::Cancel) return;
     OpenSongFile(path);
     // A file that is gone leaves the list; one that opened is first in it now.
-    if (SongFileName != path && !QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile())
+    if (SongFileName != path &&
+        !QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile())
         m_recentSongs->remove(path);
 }
 
 ProblemsWindow* TMainform::problemsWindow() {
     if (!m_problemsWindow) {
         m_problemsWindow = new ProblemsWindow(
-            *m_songModel, *Memo1, [this](const SongProblem& p) { Guarded([&] { GoToProblem(p); }); },
-            this);
+            *m_songModel, *Memo1,
+            [this](const SongProblem& p) { Guarded([&] { GoToProblem(p); }); }, this);
         // The window-level keys work there too: F1, Ctrl+O...
         m_menuKeys->watch(m_problemsWindow);
     }

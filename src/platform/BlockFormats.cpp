@@ -12,7 +12,8 @@ void SetBlockFormats(const QTextBlock& block, const QList<QTextLayout::FormatRan
     layout->setFormats(formats);
     // Lays the block out again and repaints it, without the change signals that a
     // syntax highlighter's edit block would send (an editor would take them for an edit).
-    const_cast<QTextDocument*>(block.document())->markContentsDirty(block.position(), block.length());
+    const_cast<QTextDocument*>(block.document())
+        ->markContentsDirty(block.position(), block.length());
 }
 
 }  // namespace lyrane

@@ -41,7 +41,8 @@ QRect WavyUnderline::waveRect() const {
     const int width = std::clamp(textWidth, metrics.averageCharWidth() * 2,
                                  std::max(1, contents.width() - 2 * kTextMargin));
     // Under the baseline of the text, which the editor centres vertically.
-    const int baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
+    const int baseline =
+        contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
     const int top = std::min(baseline + 1, rect().bottom() - kWaveHeight);
     return QRect(contents.left() + kTextMargin, top, width, kWaveHeight);
 }

@@ -64,7 +64,8 @@ std::vector<Mark> MarksOf(const MemoEditor& editor) {
 char* Describe(const std::vector<Mark>& marks) {
     QString s;
     // Short: QTest cuts long values; the tip's last characters tell the tips apart.
-    for (const Mark& m : marks) s += QStringLiteral("%1-%2%3 ").arg(m.from).arg(m.to).arg(m.tip.right(2));
+    for (const Mark& m : marks)
+        s += QStringLiteral("%1-%2%3 ").arg(m.from).arg(m.to).arg(m.tip.right(2));
     return qstrdup(s.toUtf8().constData());
 }
 
@@ -156,7 +157,8 @@ void ErrorsInPlaceTest::marksOnTheExactTokenRange_data() {
     QTest::addColumn<std::vector<Mark>>("marks");
     const QString name = TokenTip(TokenProblem::BadName);
     const QString length = TokenTip(TokenProblem::BadLength);
-    QTest::newRow("a bad name between notes") << "c496 x496 d496" << std::vector<Mark>{{5, 9, name}};
+    QTest::newRow("a bad name between notes")
+        << "c496 x496 d496" << std::vector<Mark>{{5, 9, name}};
     QTest::newRow("a negative length") << "c496 g4-5" << std::vector<Mark>{{5, 9, length}};
     QTest::newRow("a length beyond 28 bits") << "a4300000000" << std::vector<Mark>{{0, 11, length}};
     QTest::newRow("blanks a line begins with") << "  c496" << std::vector<Mark>{{0, 2, name}};
@@ -216,7 +218,8 @@ void ErrorsInPlaceTest::liveModelAgreesWithAWholeScanAfterEveryEdit() {
     const std::string path = m_dir.filePath("live.lrn").toStdString();
     std::vector<std::string> lines;
     for (int i = 0; i < 30; ++i)
-        lines.push_back(i % 7 == 3 ? "c496 x4 d496 e496 f496 g496 a496 b496 c596 d596" : "c496 d448");
+        lines.push_back(i % 7 == 3 ? "c496 x4 d496 e496 f496 g496 a496 b496 c596 d596"
+                                   : "c496 d448");
     lines.push_back("/ a comment line that is long enough to wrap onto a second line x4");
     WriteBytes(path, SongText({"Live"}, "0", "120", lines));
     TestWindow w({path});
@@ -344,8 +347,10 @@ void ErrorsInPlaceTest::quietColoursNeverRedAndNeverAnEdit() {
         std::optional<QColor> colour;
     };
     const Expect expected[] = {
-        {"c496 ", EventColours::NoteColour()},  {"P096 ", EventColours::RestColour()},
-        {"x4", std::nullopt},                   {"/ comment", EventColours::CommentColour()},
+        {"c496 ", EventColours::NoteColour()},
+        {"P096 ", EventColours::RestColour()},
+        {"x4", std::nullopt},
+        {"/ comment", EventColours::CommentColour()},
         {"C596", EventColours::NoteColour()},
     };
     for (const Expect& e : expected) {
@@ -353,8 +358,8 @@ void ErrorsInPlaceTest::quietColoursNeverRedAndNeverAnEdit() {
         QVERIFY2(at >= 0, e.piece);
         for (int i = at; i < at + int(strlen(e.piece)); ++i) QCOMPARE(ColourAt(*memo, i), e.colour);
     }
-    for (const QColor& c : {EventColours::NoteColour(), EventColours::RestColour(),
-                            EventColours::CommentColour()})
+    for (const QColor& c :
+         {EventColours::NoteColour(), EventColours::RestColour(), EventColours::CommentColour()})
         QVERIFY(c.red() <= std::max(c.green(), c.blue()));  // no red: red marks problems
     // The colours are drawn: the darkest pixel of the first note is blue, of the comment green.
     const QImage image = memo->viewport()->grab().toImage();
@@ -427,8 +432,7 @@ void ErrorsInPlaceTest::problemsWindowRowsAndJumps() {
                          "4:1: " + data + ": g4-5",
                      }));
     QCOMPARE(problems->windowTitle(), QStringLiteral("Problems: 4"));
-    QCOMPARE(list->model()->index(2, 0).data(Qt::ToolTipRole).toString(),
-             Text(msg::kBadNoteName));
+    QCOMPARE(list->model()->index(2, 0).data(Qt::ToolTipRole).toString(), Text(msg::kBadNoteName));
 
     // Kept current as the user types.
     MemoEditor* memo = w.form->Memo1;
@@ -501,7 +505,8 @@ void ErrorsInPlaceTest::caretSelectsFirstBadTokenAfterDataError() {
     QFETCH(bool, play);
     const std::string path = m_dir.filePath("bad.lrn").toStdString();
     std::vector<std::string> lines(40, "c496 d496 e496");
-    lines[25] = "c496 d496 \x83\x41 h4 x4";  // Shift-JIS ア  // the first bad token of the song, far down
+    lines[25] =
+        "c496 d496 \x83\x41 h4 x4";  // Shift-JIS ア  // the first bad token of the song, far down
     lines[30] = "y4";
     WriteBytes(path, SongText({"Bad"}, "0", "120", lines));
     TestWindow w({path});

@@ -104,12 +104,15 @@ void SongMenuTest::windowShortcutsFromEveryControl_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QKeyCombination>("key");
     const std::pair<const char*, QKeyCombination> keys[] = {
-        {"Ctrl+N", Qt::CTRL | Qt::Key_N},          {"Ctrl+O", Qt::CTRL | Qt::Key_O},
-        {"Ctrl+Shift+S", Qt::CTRL | Qt::SHIFT | Qt::Key_S}, {"Ctrl+Q", Qt::CTRL | Qt::Key_Q},
+        {"Ctrl+N", Qt::CTRL | Qt::Key_N},
+        {"Ctrl+O", Qt::CTRL | Qt::Key_O},
+        {"Ctrl+Shift+S", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {"Ctrl+Q", Qt::CTRL | Qt::Key_Q},
         {"F1", QKeyCombination(Qt::Key_F1)},
     };
     for (const char* control : {"Memo1", "TrackName", "Tone", "Tempo", "RepTimes", "Play"})
-        for (const auto& [name, key] : keys) QTest::addRow("%s in %s", name, control) << control << key;
+        for (const auto& [name, key] : keys)
+            QTest::addRow("%s in %s", name, control) << control << key;
 }
 
 void SongMenuTest::windowShortcutsFromEveryControl() {
@@ -263,10 +266,24 @@ void SongMenuTest::helpNamesTheMenuEveryShortcutAndTheCommands() {
     auto* help = qobject_cast<QTextBrowser*>(Application::instance()->helpWindow());
     QVERIFY(help && help->isVisible());
     const QString text = help->toPlainText();
-    QStringList named = {"Song", "Ctrl+N", "Ctrl+O", "Ctrl+Shift+S", "Ctrl+Q", "F1",
-                         "F5", "Shift+F5", "Ctrl+F5", "Escape", "F6", "lyrane smf",
-                         "lyrane pdb", "lyrane check", "lyrane play", "lyrane render",
-                         "LYRANE_SOUNDFONT", "Problems"};
+    QStringList named = {"Song",
+                         "Ctrl+N",
+                         "Ctrl+O",
+                         "Ctrl+Shift+S",
+                         "Ctrl+Q",
+                         "F1",
+                         "F5",
+                         "Shift+F5",
+                         "Ctrl+F5",
+                         "Escape",
+                         "F6",
+                         "lyrane smf",
+                         "lyrane pdb",
+                         "lyrane check",
+                         "lyrane play",
+                         "lyrane render",
+                         "LYRANE_SOUNDFONT",
+                         "Problems"};
     // Every item of the Song menu, and every shortcut anywhere in the menus.
     for (const QString& c : Captions(w.form->SongS1)) named << Named(c);
     for (QAction* a : w.form->MainMenu1->findChildren<QAction*>())
