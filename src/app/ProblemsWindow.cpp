@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/SongModel.h"
 #include "platform/MemoEditor.h"
@@ -85,6 +86,9 @@ ProblemsWindow::ProblemsWindow(const SongModel& model, const MemoEditor& memo,
       m_goTo(std::move(goTo)) {
     setObjectName(QStringLiteral("ProblemsWindow"));
     setWindowTitle(QStringLiteral("Problems"));
+    // It goes with the main window; closing it alone never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (parent) parent->installEventFilter(this);
     m_list->setObjectName(QStringLiteral("ProblemList"));
     m_list->setModel(m_rows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -113,6 +117,11 @@ void ProblemsWindow::refresh() {
                              : QStringLiteral("Problems: %1").arg(rows));
 }
 
+bool ProblemsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Hide) hide();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ProblemsWindow::showEvent(QShowEvent* event) {
     refresh();
     QWidget::showEvent(event);
@@ -121,14 +130,19 @@ void ProblemsWindow::showEvent(QShowEvent* event) {
 void ProblemsWindow::showBeside() {
     if (!m_placed && parentWidget()) {
         m_placed = true;
-        // To the right of the main window where the screen has room, else over it.
-        const QRect main = parentWidget()->frameGeometry();
-        const QScreen* screen = parentWidget()->screen();
+        // To the right of the main window where the screen has room, else over its
+        // right part, lower down. Placed by its client area, which needs no knowledge of
+        // the window manager's frames: its top in line with the main window's.
+        const QWidget* main = parentWidget();
+        const QRect frame = main->frameGeometry();
+        const QRect client = main->geometry();
+        QPoint at(frame.right() + 8 + (client.left() - frame.left()), client.top());
+        const QScreen* screen = main->screen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
-        QPoint at(main.right() + 8, main.top());
         if (area.isValid() && at.x() + width() > area.right())
-            at = QPoint(std::max(area.left(), area.right() - width()), main.top() + 40);
-        move(at);
+            at = QPoint(std::max(area.left(), area.right() - width()), client.top() + 40);
+        create();
+        windowHandle()->setPosition(at);
     }
     show();
     raise();

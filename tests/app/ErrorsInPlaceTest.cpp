@@ -475,6 +475,10 @@ void ErrorsInPlaceTest::problemsWindowRowsAndJumps() {
     QTRY_VERIFY(Application::instance()->helpWindow() &&
                 Application::instance()->helpWindow()->isVisible());
     Application::instance()->helpWindow()->close();
+    // It goes with the main window.
+    w.dialogs->answer(MessageAnswer::No);
+    QVERIFY(w.form->close());
+    QVERIFY(!problems->isVisible());
 }
 
 void ErrorsInPlaceTest::problemsWindowListsTheEventTextLimit() {
