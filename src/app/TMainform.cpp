@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "app/AppResources.h"
+#include "app/RecentSongs.h"
 #include "app/TAbout.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -174,6 +175,7 @@ void TMainform::buildMenu() {
 
     SongS1 = MainMenu1->addMenu(QStringLiteral("Song(&S)"));
     SongS1->setObjectName(QStringLiteral("SongS1"));
+    buildSongMenuItems();
 
     Help1 = MainMenu1->addMenu(QStringLiteral("Help(&H)"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -228,6 +230,7 @@ void TMainform::wire() {
     m_menuKeys->addKey(Qt::CTRL | Qt::Key_Y, nullptr);
     m_menuKeys->addKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr);
     m_menuKeys->watch(this);
+    wireSongMenu();
 
     // Dropped files, on the window and on every control in it (the editors take drags
     // on their viewports); accepted from the first showing on.
@@ -260,6 +263,7 @@ void TMainform::focusPlay() {
 }
 
 void TMainform::setSongFile(const std::string& path) {
+    if (m_recentSongs) m_recentSongs->add(path);
     SongFileName = path;
     setWindowTitle(QStringLiteral("Lyrane ") +
                    QFile::decodeName(QByteArray::fromStdString(SongFileName)));

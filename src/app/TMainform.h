@@ -22,8 +22,14 @@ class QPushButton;
 
 namespace lyrane {
 
+class EventColours;
 class FileDropFilter;
 class MenuKeyFilter;
+class ProblemMarks;
+class ProblemsWindow;
+class RecentSongs;
+class SongModel;
+struct SongProblem;
 class TAbout;
 
 // What AskSaveChanges found or was told.
@@ -88,6 +94,11 @@ public:
     // and scores.
     QMenu* SongS1;
 
+    // The Song menu's windows and recent songs (TMainformSongMenu.cpp).
+    QAction* ProblemsB1 = nullptr;
+    QMenu* RecentSongsN1 = nullptr;
+    QAction* ClearRecentC1 = nullptr;
+
     // The event handlers.
     void NewClick();
     void NewN1Click();
@@ -132,6 +143,20 @@ public:
     void ExportPdb();
     void WriteSmfFile(const Song& song, const std::string& path);
 
+    // Errors in place, the Problems window and the recent songs (TMainformSongMenu.cpp).
+    // The song in the editors as the checks see it, kept current while the user types.
+    const SongModel& songModel() const { return *m_songModel; }
+    ProblemMarks& problemMarks() { return *m_problemMarks; }
+    ProblemsWindow* problemsWindow();
+    RecentSongs& recentSongs() { return *m_recentSongs; }
+    void ProblemsB1Click();
+    // Open from the Recent songs menu: the save question, then the song.
+    void OpenRecentSong(const std::string& path);
+    // Moves the focus and the caret to a problem, selecting a bad token.
+    void GoToProblem(const SongProblem& problem);
+    // After the data-error box: the caret selects the first bad token of song.
+    void SelectFirstBadToken(const Song& song);
+
     // SongWindow: what the song file reader and writer reach.
     MultiLineEditor& trackName() override { return *TrackName; }
     SingleLineEditor& tone() override { return *Tone; }
@@ -168,6 +193,9 @@ private:
     // The song editor that has the keyboard focus: Memo1 first, then TrackName.
     MemoEditor* focusedSongEditor() const;
     void editShortcut(QAction* item, void (TMainform::*handler)());
+    void buildSongMenuItems();  // TMainformSongMenu.cpp
+    void wireSongMenu();        // TMainformSongMenu.cpp
+    void fillRecentSongs();     // TMainformSongMenu.cpp
 
     Dialogs& m_dialogs;
     std::vector<std::string> m_arguments;
@@ -177,6 +205,11 @@ private:
     MenuKeyFilter* m_menuKeys = nullptr;
     FileDropFilter* m_dropFilter = nullptr;
     bool m_shown = false;
+    SongModel* m_songModel = nullptr;
+    ProblemMarks* m_problemMarks = nullptr;
+    EventColours* m_eventColours = nullptr;
+    ProblemsWindow* m_problemsWindow = nullptr;
+    RecentSongs* m_recentSongs = nullptr;
 
     std::string SongFileName;    // the current song file; empty when never saved or opened
     std::int32_t playCount = 0;  // playbacks finished since the last Play

@@ -62,6 +62,7 @@ void TMainform::WriteSmfFile(const Song& song, const std::string& path) {
     }
     if (!image) {
         m_dialogs.warning(msg::kDataError);
+        SelectFirstBadToken(song);
         return;
     }
     // The new file replaces the old one only once all of it is written; after any

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
     using namespace lyrane;
     QtDialogs dialogs;
     Application app(argc, argv);  // takes out Qt's own options
+    // The program's settings (the recent songs) live in ~/.config/Lyrane/lyrane-win.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("Lyrane"));
+    QCoreApplication::setApplicationName(QStringLiteral("lyrane-win"));
     // An exception out of start-up is shown in the same box as one out of a handler,
     // and then the program ends.
     app.setExceptionBoxes(&dialogs);

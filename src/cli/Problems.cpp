@@ -8,16 +8,6 @@ namespace lyrane::cli {
 
 namespace {
 
-// A token as a message shows it: without the blanks behind it, unless it is nothing
-// but blanks.
-std::string Shown(std::string_view token) {
-    std::string_view text = token;
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return std::string(text.empty() ? token : text);
-}
-
 // The song's problem as check prints it: at the file's line (a file line is a song
 // line on the command line) and the 1-based byte column.
 Problem AtFileLine(const LoadedSong& loaded, const SongProblem& p) {
@@ -28,7 +18,7 @@ Problem AtFileLine(const LoadedSong& loaded, const SongProblem& p) {
             return Problem{loaded.toneLine(), 0, p.message, std::string(p.what)};
         case SongProblem::Kind::BadToken:
             return Problem{loaded.eventLine() + p.line, static_cast<int>(p.column) + 1, p.message,
-                           Shown(p.what)};
+                           std::string(p.what.substr(0, ShownTokenSize(p.what)))};
         case SongProblem::Kind::SmfTooLarge:
             if (p.part == SongPart::Title) return Problem{loaded.titleLine(), 0, p.message, {}};
             break;

@@ -225,6 +225,68 @@ void MemoEditor::setCaret(int position) {
     setTextCursor(c);
 }
 
+namespace {
+// The bytes one character of the text takes in line(n).
+std::size_t ByteSize(QStringView character) {
+    return character.size() == 1 && character[0].unicode() < 0x80 ? 1 : ToBytes(character).size();
+}
+}  // namespace
+
+MemoEditor::LinePlaces MemoEditor::linePlaces(int n) const {
+    const auto& lines = displayLines();
+    LinePlaces places;
+    if (n < 0 || n >= int(lines.size())) {
+        places.position = document()->characterCount() - 1;
+        return places;
+    }
+    places.position = lines[n].position;
+    places.length = lines[n].length;
+    QTextCursor c(document());
+    c.setPosition(places.position);
+    c.setPosition(places.position + places.length, QTextCursor::KeepAnchor);
+    const QString text = c.selectedText();
+    std::size_t bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype size = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const std::size_t b = ByteSize(QStringView(text).mid(i, size));
+        if (b != 1 && places.byteStarts.empty()) {
+            // The first character of more than one byte: offsets from here on.
+            for (qsizetype k = 0; k < i; ++k) places.byteStarts.push_back(std::size_t(k));
+        }
+        if (!places.byteStarts.empty() || b != 1) {
+            places.byteStarts.push_back(bytes);
+            if (size == 2) places.byteStarts.push_back(bytes);  // the low surrogate
+        }
+        bytes += b;
+        i += size - 1;
+    }
+    if (!places.byteStarts.empty()) places.byteStarts.push_back(bytes);
+    return places;
+}
+
+int MemoEditor::LinePlaces::positionOf(std::size_t byteColumn) const {
+    if (byteStarts.empty()) return position + int(std::min<std::size_t>(byteColumn, length));
+    if (byteColumn >= byteStarts.back()) return position + length;
+    // The last character that starts at or before the byte; of a surrogate pair, its
+    // first half.
+    const auto it = std::upper_bound(byteStarts.begin(), byteStarts.end() - 1, byteColumn);
+    auto k = std::size_t(it - byteStarts.begin()) - 1;
+    while (k > 0 && byteStarts[k - 1] == byteStarts[k]) --k;
+    return position + int(k);
+}
+
+std::size_t MemoEditor::LinePlaces::byteColumnAt(int at) const {
+    const int offset = std::clamp(at - position, 0, length);
+    return byteStarts.empty() ? std::size_t(offset) : byteStarts[std::size_t(offset)];
+}
+
+int MemoEditor::lineAt(int position) const {
+    const auto& lines = displayLines();
+    const auto it = std::upper_bound(lines.begin(), lines.end(), position,
+                                     [](int p, const DisplayLine& l) { return p < l.position; });
+    return std::max(0, int(it - lines.begin()) - 1);
+}
+
 int MemoEditor::ansiLength() const {
     return AnsiLength(toPlainText());
 }

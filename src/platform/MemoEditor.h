@@ -42,6 +42,25 @@ public:
     // The displayed lines as shown (for tests and the layout check).
     QStringList displayedLines() const;
 
+    // Where the bytes of one displayed line stand in the document. The text is shown
+    // decoded, so a byte offset of line(n) and a character of the document differ
+    // wherever a character takes two bytes.
+    struct LinePlaces {
+        int position = 0;  // document position of the line's first character
+        int length = 0;    // its characters
+        // The byte offset of each character and, last, the line's bytes; empty when
+        // every character is one byte.
+        std::vector<std::size_t> byteStarts;
+        // The character holding that byte; the line's end for a byte behind the line.
+        int positionOf(std::size_t byteColumn) const;
+        // The bytes before position, which is clamped to the line.
+        std::size_t byteColumnAt(int position) const;
+    };
+    LinePlaces linePlaces(int n) const;
+    // The displayed line that holds a document position (the line a caret there is
+    // on); lines count as lineCount() counts them, so the empty last line is lineCount().
+    int lineAt(int position) const;
+
     // Characters the user may bring in by typing, pasting or dropping; a line break
     // counts as two. 0: no limit. Text placed by the program is never cut.
     void setCharLimit(int limit) { m_charLimit = limit; }

@@ -16,12 +16,23 @@ TokenProblem ProblemOf(const NoteToken& token) {
 
 Timeline::Timeline(std::span<const std::string> eventLines) {
     ForEachTimelineToken(eventLines, [&](const TimelineToken& token) {
-        const std::size_t index = m_tokens.size();
         m_tokens.push_back(token);
-        if (!token.playable()) m_problems.push_back(index);
-        if (token.playable() && token.length > 0) m_playable.push_back(index);
-        m_totalTicks = token.end();
+        index(m_tokens.size() - 1);
     });
+}
+
+Timeline Timeline::FromTokens(std::vector<TimelineToken> tokens) {
+    Timeline timeline;
+    timeline.m_tokens = std::move(tokens);
+    for (std::size_t i = 0; i < timeline.m_tokens.size(); ++i) timeline.index(i);
+    return timeline;
+}
+
+void Timeline::index(std::size_t i) {
+    const TimelineToken& token = m_tokens[i];
+    if (!token.playable()) m_problems.push_back(i);
+    if (token.playable() && token.length > 0) m_playable.push_back(i);
+    m_totalTicks = token.end();
 }
 
 std::optional<std::size_t> Timeline::tokenAt(int line, std::size_t column) const {
@@ -62,6 +73,14 @@ std::pair<std::size_t, std::size_t> Timeline::tokensOfLine(int line) const {
                                        [](int l, const TimelineToken& t) { return l < t.line; });
     return {static_cast<std::size_t>(first - m_tokens.begin()),
             static_cast<std::size_t>(last - m_tokens.begin())};
+}
+
+std::size_t ShownTokenSize(std::string_view token) {
+    std::size_t size = token.size();
+    while (size > 0 &&
+           (token[size - 1] == ' ' || token[size - 1] == '\t' || token[size - 1] == '\r'))
+        --size;
+    return size == 0 ? token.size() : size;
 }
 
 std::string_view ExplainTokenProblem(TokenProblem problem) {
@@ -107,6 +126,10 @@ std::optional<SongProblem> ToneProblem(const Song& song) {
 }
 
 SongProblem TokenSongProblem(const Song& song, const TimelineToken& token) {
+    return TokenSongProblem(song.eventLines[static_cast<std::size_t>(token.line)], token);
+}
+
+SongProblem TokenSongProblem(std::string_view line, const TimelineToken& token) {
     SongProblem p;
     p.kind = SongProblem::Kind::BadToken;
     p.part = SongPart::Events;
@@ -115,8 +138,7 @@ SongProblem TokenSongProblem(const Song& song, const TimelineToken& token) {
     p.size = token.size;
     p.token = token.problem;
     p.message = msg::kDataError;
-    p.what = std::string_view(song.eventLines[static_cast<std::size_t>(token.line)])
-                 .substr(token.column, token.size);
+    p.what = line.substr(token.column, token.size);
     return p;
 }
 
@@ -132,7 +154,11 @@ std::optional<SongProblem> SmfSizeProblem(const Song& song, std::uint64_t tokens
 }
 
 std::optional<SongProblem> EventTextProblem(const Song& song) {
-    if (PdbEventTextSize(song) <= kPdbMaxEventText) return std::nullopt;
+    return EventTextProblemOfSize(PdbEventTextSize(song));
+}
+
+std::optional<SongProblem> EventTextProblemOfSize(std::size_t eventTextSize) {
+    if (eventTextSize <= kPdbMaxEventText) return std::nullopt;
     SongProblem p;
     p.kind = SongProblem::Kind::EventTextTooLong;
     p.part = SongPart::Events;

@@ -76,6 +76,8 @@ public:
     Timeline() = default;
     explicit Timeline(std::span<const std::string> eventLines);
     explicit Timeline(const Song& song) : Timeline(song.eventLines) {}
+    // A timeline of tokens already placed, in reading order (a LiveTimeline's).
+    static Timeline FromTokens(std::vector<TimelineToken> tokens);
 
     const std::vector<TimelineToken>& tokens() const { return m_tokens; }
     bool empty() const { return m_tokens.empty(); }
@@ -97,6 +99,8 @@ public:
     std::pair<std::size_t, std::size_t> tokensOfLine(int line) const;
 
 private:
+    void index(std::size_t token);  // files the token among the problems or the playable ones
+
     std::vector<TimelineToken> m_tokens;
     std::vector<std::size_t> m_problems;
     std::vector<std::size_t> m_playable;  // indices of playable tokens of length > 0
@@ -134,6 +138,10 @@ struct SongProblem {
 // The longest title the MIDI export and Play take, in lines.
 inline constexpr std::size_t kMaxPlayableTitleLines = 9;
 
+// The bytes of a token that a mark or a message shows: without the blanks behind it,
+// unless it is nothing but blanks.
+std::size_t ShownTokenSize(std::string_view token);
+
 // A short explanation of a token's problem in the program's words, for a tooltip or a
 // list beside the message.
 std::string_view ExplainTokenProblem(TokenProblem problem);
@@ -153,7 +161,10 @@ SongProblem TitleProblem(const Song& song);
 std::optional<SongProblem> ToneProblem(const Song& song);
 SongProblem TokenSongProblem(const Song& song, const TimelineToken& token);
 std::optional<SongProblem> SmfSizeProblem(const Song& song, std::uint64_t tokens);
+// The same for a token of the given line (token.line is kept as it is).
+SongProblem TokenSongProblem(std::string_view line, const TimelineToken& token);
 std::optional<SongProblem> EventTextProblem(const Song& song);
+std::optional<SongProblem> EventTextProblemOfSize(std::size_t eventTextSize);
 }  // namespace detail
 
 template <typename Visit>

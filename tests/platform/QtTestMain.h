@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <string>
@@ -26,11 +28,15 @@ inline void PrepareQtEnvironment() {
 
 }  // namespace lyrane::test
 
-#define LYRANE_QTEST_MAIN(TestClass)                          \
-    int main(int argc, char** argv) {                         \
-        lyrane::test::PrepareQtEnvironment();                 \
-        lyrane::Application app(argc, argv);                  \
-        app.setApplicationName(QStringLiteral("lyrane-win")); \
-        TestClass test;                                       \
-        return QTest::qExec(&test, argc, argv);               \
+// The program's settings (QSettings) of a test run go to a folder of its own, removed
+// at the end, never to the user's.
+#define LYRANE_QTEST_MAIN(TestClass)                                                  \
+    int main(int argc, char** argv) {                                                 \
+        lyrane::test::PrepareQtEnvironment();                                         \
+        QTemporaryDir settings;                                                       \
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1); \
+        lyrane::Application app(argc, argv);                                          \
+        app.setApplicationName(QStringLiteral("lyrane-win"));                         \
+        TestClass test;                                                               \
+        return QTest::qExec(&test, argc, argv);                                       \
     }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <vector>
+
+#include "app/ParagraphChanges.h"
+
+namespace lyrane {
+
+class LineEditor;
+class MemoEditor;
+class SongModel;
+class WavyUnderline;
+
+// The problems of the song marked where they stand, in red wavy lines with a tooltip
+// that names the problem: every bad token in Memo1, the title lines from the tenth on
+// in TrackName, and a tone outside 0 to 127 in Tone. The marks follow the song model,
+// paragraph by paragraph, from the event loop right after each change; they change no
+// text and no layout.
+class ProblemMarks : public QObject {
+    Q_OBJECT
+
+public:
+    ProblemMarks(const SongModel& model, MemoEditor& memo, MemoEditor& title, LineEditor& tone,
+                 QObject* parent = nullptr);
+
+    // The format of a mark, carrying its tooltip.
+    static QTextCharFormat MarkFormat(const QString& toolTip);
+    static QColor MarkColour() { return Qt::red; }
+    // The tooltip of the mark over the character at position of an editor; empty
+    // where no mark is.
+    static QString MarkAt(const MemoEditor& editor, int position);
+
+    WavyUnderline* toneMark() const { return m_toneMark; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply();
+    void markTitle();
+    void markTone();
+    QList<QTextEdit::ExtraSelection> paragraphMarks(int paragraph) const;
+
+    const SongModel& m_model;
+    MemoEditor& m_memo;
+    MemoEditor& m_title;
+    LineEditor& m_tone;
+    WavyUnderline* m_toneMark;
+    // The marks of each paragraph; their cursors move with the text, so the marks of
+    // paragraphs that did not change stay right as text before them changes.
+    std::vector<QList<QTextEdit::ExtraSelection>> m_byParagraph;
+    ParagraphChanges m_changes;
+    bool m_titleChanged = true;
+    bool m_toneChanged = true;
+    std::size_t m_lastParagraphs = 0;
+};
+
+}  // namespace lyrane
