@@ -174,6 +174,7 @@ void TMainform::buildMenu() {
 
     SongS1 = MainMenu1->addMenu(QStringLiteral("Song(&S)"));
     SongS1->setObjectName(QStringLiteral("SongS1"));
+    buildPlaybackMenu();
 
     Help1 = MainMenu1->addMenu(QStringLiteral("Help(&H)"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -240,6 +241,7 @@ void TMainform::wire() {
         m_dropFilter->watch(m->viewport());
     }
     for (LineEditor* e : {Tone, Tempo, RepTimes}) m_dropFilter->watch(e);
+    wirePlayback();
 }
 
 void TMainform::editShortcut(QAction* item, void (TMainform::*handler)()) {

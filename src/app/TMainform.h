@@ -24,6 +24,7 @@ namespace lyrane {
 
 class FileDropFilter;
 class MenuKeyFilter;
+class PlaybackTools;
 class TAbout;
 
 // What AskSaveChanges found or was told.
@@ -152,6 +153,12 @@ public:
     }
     FileDropFilter& dropFilter() { return *m_dropFilter; }
 
+    // Playback from a place, the follow highlight, the practice tempo, audition and the
+    // piano roll, at the top of SongS1 (TMainformPlayFrom.cpp, PlaybackTools.cpp).
+    void PlayFromCaret();
+    void PlaySelection();
+    PlaybackTools& playbackTools() { return *m_playbackTools; }
+
     // Read access for tests.
     const std::string& songFileName() const { return SongFileName; }
     std::int32_t playCountForTest() const { return playCount; }
@@ -168,6 +175,10 @@ private:
     // The song editor that has the keyboard focus: Memo1 first, then TrackName.
     MemoEditor* focusedSongEditor() const;
     void editShortcut(QAction* item, void (TMainform::*handler)());
+    // TMainformPlayFrom.cpp.
+    void buildPlaybackMenu();
+    void wirePlayback();
+    void playPassage(bool selection);
 
     Dialogs& m_dialogs;
     std::vector<std::string> m_arguments;
@@ -177,6 +188,7 @@ private:
     MenuKeyFilter* m_menuKeys = nullptr;
     FileDropFilter* m_dropFilter = nullptr;
     bool m_shown = false;
+    PlaybackTools* m_playbackTools = nullptr;  // a child of the window
 
     std::string SongFileName;    // the current song file; empty when never saved or opened
     std::int32_t playCount = 0;  // playbacks finished since the last Play

@@ -385,4 +385,57 @@ void MemoEditor::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
 }
 
+// ---- Places: displayed line and byte column against document positions
+
+namespace {
+
+// The bytes the character at i of text is written as, and the characters it takes.
+std::pair<std::size_t, int> CharacterBytes(QStringView text, qsizetype i) {
+    const char16_t u = text[i].unicode();
+    if (u == kLoneCr || u == kLoneLf) return {1, 1};
+    const int chars = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    return {EncodeShiftJis(text.mid(i, chars)).size(), chars};
+}
+
+}  // namespace
+
+int MemoEditor::positionOf(int line, std::size_t byteColumn) const {
+    const auto& lines = displayLines();
+    if (lines.empty()) return 0;
+    if (line < 0) return 0;
+    if (line >= int(lines.size())) return lines.back().position + lines.back().length;
+    const DisplayLine& l = lines[std::size_t(line)];
+    const QTextBlock block = document()->findBlock(l.position);
+    const QString text = block.text().mid(l.position - block.position(), l.length);
+    std::size_t bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size() && bytes < byteColumn) {
+        const auto [size, chars] = CharacterBytes(text, i);
+        bytes += size;
+        i += chars;
+    }
+    return l.position + int(i);
+}
+
+std::pair<int, std::size_t> MemoEditor::placeOf(int position) const {
+    const auto& lines = displayLines();
+    if (lines.empty()) return {0, 0};
+    // The last line starting at or before the position: a position at a soft wrap is
+    // the start of the line behind it.
+    const auto it = std::upper_bound(lines.begin(), lines.end(), position,
+                                     [](int p, const DisplayLine& l) { return p < l.position; });
+    const std::size_t n = it == lines.begin() ? 0 : std::size_t(it - lines.begin()) - 1;
+    const DisplayLine& l = lines[n];
+    const QTextBlock block = document()->findBlock(l.position);
+    const int chars = std::clamp(position - l.position, 0, l.length);
+    const QString text = block.text().mid(l.position - block.position(), chars);
+    std::size_t bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [size, count] = CharacterBytes(text, i);
+        bytes += size;
+        i += count;
+    }
+    return {int(n), bytes};
+}
+
 }  // namespace lyrane

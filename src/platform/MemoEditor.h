@@ -42,6 +42,13 @@ public:
     // The displayed lines as shown (for tests and the layout check).
     QStringList displayedLines() const;
 
+    // Places in the lines as the commands read them and positions in the document:
+    // the position of byte column of displayed line (a column inside a character, or
+    // behind the line, gives the position behind that character, or the line's end),
+    // and the displayed line and byte column of a position.
+    int positionOf(int line, std::size_t byteColumn) const;
+    std::pair<int, std::size_t> placeOf(int position) const;
+
     // Characters the user may bring in by typing, pasting or dropping; a line break
     // counts as two. 0: no limit. Text placed by the program is never cut.
     void setCharLimit(int limit) { m_charLimit = limit; }
