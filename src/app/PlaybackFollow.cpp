@@ -106,14 +106,12 @@ void PlaybackFollow::highlight(std::optional<std::size_t> token) {
     m_memo.setSelectionLayer(MemoEditor::SelectionLayer::Follow, {selection});
 
     // Kept in view without moving the caret: the line comes to the middle when it has
-    // left the editor.
-    QTextCursor at(m_memo.document());
-    at.setPosition(from);
-    const QRect rect = m_memo.cursorRect(at);
-    const int height = m_memo.viewport()->height();
-    if (rect.top() >= 0 && rect.bottom() <= height) return;
+    // left the editor. The editor scrolls by its displayed lines, the timeline's lines.
+    QScrollBar* bar = m_memo.verticalScrollBar();
     const int lineHeight = std::max(1, m_memo.fontMetrics().lineSpacing());
-    m_memo.scrollLines((rect.center().y() - height / 2) / lineHeight);
+    const int shown = std::max(1, m_memo.viewport()->height() / lineHeight);
+    if (t.line >= bar->value() && t.line < bar->value() + shown) return;
+    bar->setValue(t.line - shown / 2);
 }
 
 }  // namespace lyrane

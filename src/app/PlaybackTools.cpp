@@ -47,12 +47,6 @@ std::vector<std::string> EventLines(const MemoEditor& memo) {
     return lines;
 }
 
-bool IsTypingKey(const QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
-    return !key->text().isEmpty() && key->text().at(0).isPrint();
-}
-
 // What ends a token as it is typed: a blank, a line break, the letter of the next one.
 bool EndsToken(QChar c) {
     if (c.isSpace()) return true;
@@ -152,8 +146,9 @@ void PlaybackTools::wire() {
             [](bool on) { QSettings(kOrganization, kApplication).setValue(kAuditionKey, on); });
     connect(PianoRollR1, &QAction::triggered, this, guarded([this] {
                 PianoRoll& roll = openRoll();
+                // Brought to the front when it is open behind another window.
+                if (roll.isVisible()) roll.raise();
                 roll.show();
-                roll.raise();
                 roll.activateWindow();
             }));
 
@@ -183,7 +178,6 @@ void PlaybackTools::wire() {
             [this](int position, int removed, int added) {
                 Guarded([&] { typed(position, removed, added); });
             });
-    m_form.Memo1->installEventFilter(this);
 }
 
 void PlaybackTools::play() {
@@ -303,13 +297,7 @@ void PlaybackTools::selectToken(const Timeline& timeline, std::size_t index) {
 }
 
 bool PlaybackTools::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_form.Memo1 && event->type() == QEvent::KeyPress &&
-        IsTypingKey(static_cast<QKeyEvent*>(event))) {
-        // The change this key makes is a typed one; the flag falls once the key press
-        // has been handled.
-        m_typing = true;
-        QTimer::singleShot(0, this, [this] { m_typing = false; });
-    } else if (watched == m_roll && event->type() == QEvent::Hide) {
+    if (watched == m_roll && event->type() == QEvent::Hide) {
         QSettings(kOrganization, kApplication).setValue(kRollGeometryKey, m_roll->saveGeometry());
     }
     return QObject::eventFilter(watched, event);
@@ -318,7 +306,7 @@ bool PlaybackTools::eventFilter(QObject* watched, QEvent* event) {
 void PlaybackTools::typed(int position, int /*removed*/, int added) {
     // A note is heard when the user completes it: the character typed ends a token and
     // the one before it belongs to that token. Not while a song plays.
-    if (!m_typing || added != 1 || position < 1 || !auditionOn()) return;
+    if (!m_form.Memo1->typing() || added != 1 || position < 1 || !auditionOn()) return;
     const QTextDocument* document = m_form.Memo1->document();
     if (!EndsToken(document->characterAt(position))) return;
     if (document->characterAt(position - 1).isSpace()) return;

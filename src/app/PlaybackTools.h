@@ -87,7 +87,6 @@ private:
     QPointer<PianoRoll> m_roll;
     QTimer m_rollRefresh;
     int m_tempo = 100;
-    bool m_typing = false;  // inside a key press that types into the event editor
 };
 
 }  // namespace lyrane

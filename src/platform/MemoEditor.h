@@ -48,6 +48,9 @@ public:
     // and the displayed line and byte column of a position.
     int positionOf(int line, std::size_t byteColumn) const;
     std::pair<int, std::size_t> placeOf(int position) const;
+    // Whether the change being made now is typed by the user (a key press or an input
+    // method's text), not placed by the program, pasted or dropped.
+    bool typing() const { return m_typing; }
 
     // Characters the user may bring in by typing, pasting or dropping; a line break
     // counts as two. 0: no limit. Text placed by the program is never cut.

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <string>
@@ -24,6 +27,14 @@ inline void PrepareQtEnvironment() {
     }
 }
 
+// Settings the program remembers go to a folder of this test run, never the user's.
+inline void IsolateSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir folder;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder.path());
+}
+
 }  // namespace lyrane::test
 
 #define LYRANE_QTEST_MAIN(TestClass)                          \
@@ -31,6 +42,7 @@ inline void PrepareQtEnvironment() {
         lyrane::test::PrepareQtEnvironment();                 \
         lyrane::Application app(argc, argv);                  \
         app.setApplicationName(QStringLiteral("lyrane-win")); \
+        lyrane::test::IsolateSettings();                      \
         TestClass test;                                       \
         return QTest::qExec(&test, argc, argv);               \
     }
