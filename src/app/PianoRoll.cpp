@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace lyrane {
 
@@ -20,6 +21,13 @@ const QColor PianoRoll::kPlayheadColour(0x1e, 0x7a, 0x34);
 const QColor PianoRoll::kBackgroundColour(0xff, 0xff, 0xff);
 
 namespace {
+
+// Whole pixels: the raster engine fills them fastest, and bars stay crisp.
+QRect Pixels(const QRectF& r) {
+    return QRect(int(std::floor(r.left())), int(std::floor(r.top())),
+                 std::max(1, int(std::lround(r.width()))),
+                 std::max(1, int(std::lround(r.height()))));
+}
 
 const QColor kSharpRowColour(0xf0, 0xf0, 0xf5);
 const QColor kBeatColour(0xe2, 0xe2, 0xea);
@@ -269,23 +277,30 @@ void PianoRoll::paintTokens(QPainter& p, std::int64_t firstTick, std::int64_t la
     const double bottom = viewport()->height();
     // Zoomed far out, many bars fall on one pixel: a bar that would cover only what
     // bars before it on its row already covered is left out.
-    std::array<double, kRows> coveredTo;
-    coveredTo.fill(-1.0);
+    std::array<int, kRows> coveredTo;
+    coveredTo.fill(-1);
+    // Filled in one call: a painter call per bar costs more than the bar's pixels.
+    std::vector<QRect> bars;
+    bars.reserve(std::min<std::size_t>(last - first, 65536));
     for (std::size_t i = first; i < last; ++i) {
         const TimelineToken& t = tokens[i];
         if (!t.isNote()) continue;
         const QRectF r = barRect(i);
         if (r.bottom() < top || r.top() > bottom) continue;
-        double& covered = coveredTo[std::size_t(t.note)];
-        if (r.right() <= covered) continue;
-        covered = std::ceil(r.right());
-        p.fillRect(r, kNoteColour);
+        const QRect pixels = Pixels(r);
+        int& covered = coveredTo[std::size_t(t.note)];
+        if (pixels.right() <= covered) continue;
+        covered = pixels.right();
+        bars.push_back(pixels);
     }
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNoteColour);
+    p.drawRects(bars.data(), int(bars.size()));
     auto highlight = [&](std::optional<std::size_t> index, const QColor& colour) {
         if (!index || !tokens[*index].isNote()) return;
-        const QRectF r = barRect(*index);
+        const QRect r = Pixels(barRect(*index));
         p.fillRect(r, colour);
-        p.fillRect(QRectF(r.left(), r.bottom(), r.width(), 1), colour.darker(160));
+        p.fillRect(QRect(r.left(), r.bottom() + 1, r.width(), 1), colour.darker(160));
     };
     highlight(m_caret, kCaretColour);
     highlight(m_playing, kPlayingColour);
@@ -293,7 +308,7 @@ void PianoRoll::paintTokens(QPainter& p, std::int64_t firstTick, std::int64_t la
     for (std::size_t index : m_timeline->problems()) {
         if (index < first) continue;
         if (index >= last) break;
-        p.fillRect(barRect(index), kProblemColour);
+        p.fillRect(Pixels(barRect(index)), kProblemColour);
     }
 }
 

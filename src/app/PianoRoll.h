@@ -35,8 +35,8 @@ public:
     static constexpr int kRowHeight = 8;
     static constexpr std::int64_t kTicksPerBeat = 96;
     static constexpr std::int64_t kTicksPerBar = 4 * kTicksPerBeat;
-    static constexpr double kFirstZoom = 0.5;  // pixels per tick: a beat is 48 pixels
-    static constexpr double kMinZoom = 1.0 / 256;
+    static constexpr double kFirstZoom = 0.5;       // pixels per tick: a beat is 48 pixels
+    static constexpr double kMinZoom = 1.0 / 4096;  // an hour of music in a few hundred pixels
     static constexpr double kMaxZoom = 8.0;
     static constexpr double kZoomStep = 1.25;
     static constexpr int kMarkWidth = 3;  // a bad token's mark

@@ -297,7 +297,10 @@ void PlaybackTools::selectToken(const Timeline& timeline, std::size_t index) {
 }
 
 bool PlaybackTools::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_roll && event->type() == QEvent::Hide) {
+    if (watched == m_roll && event->type() == QEvent::Show) {
+        // Hidden, it did not follow the text.
+        refreshRoll();
+    } else if (watched == m_roll && event->type() == QEvent::Hide) {
         QSettings(kOrganization, kApplication).setValue(kRollGeometryKey, m_roll->saveGeometry());
     }
     return QObject::eventFilter(watched, event);

@@ -178,6 +178,7 @@ void FluidMediaPlayer::endLocked() {
 int FluidMediaPlayer::OnTick(void* data, int tick) {
     // On the audio thread, inside the synthesizer's rendering (render lock held).
     auto* self = static_cast<FluidMediaPlayer*>(data);
+    self->m_tickedPlayback = self->m_playback.load();
     if (self->m_player != nullptr && tick >= fluid_player_get_total_ticks(self->m_player)) {
         self->m_endReached = true;
     }
@@ -274,7 +275,9 @@ private:
 std::optional<std::int64_t> FluidMediaPlayer::currentTick() const {
     if (!m_synth) return std::nullopt;
     std::lock_guard lock(m_synth->renderLock());
-    if (!m_playing || m_player == nullptr) return std::nullopt;
+    // Until the player has run once, the events of its first tick are not yet sent.
+    if (!m_playing || m_player == nullptr || m_tickedPlayback != m_playback.load())
+        return std::nullopt;
     return fluid_player_get_current_tick(m_player);
 }
 

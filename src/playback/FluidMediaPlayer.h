@@ -108,6 +108,9 @@ private:
     // synthesizer has started.
     double m_speed = 1.0;
     std::function<void(int)> m_noteOnObserver;
+    // The playback whose FluidSynth player last ran its tick callback: its position is
+    // known from then on.
+    PlaybackId m_tickedPlayback = 0;
 
     // A FluidSynth sequencer on the synthesizer, made for the first audition: it ends
     // each auditioned note after its time, inside the rendering. Freed before m_synth,
