@@ -19,21 +19,11 @@
 #include "platform/ScriptedDialogs.h"
 #include "playback/MediaPlayer.h"
 #include "song/Timeline.h"
+#include "support/RecordingPlayer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class SilentPlayer : public lyrane::MediaPlayer {
-public:
-    void setFileName(const std::string&) override {}
-    void open() override {}
-    void load(lyrane::Bytes) override {}
-    void play() override {}
-    void rewind() override {}
-    void stop() override {}
-    void setNotify(std::function<void()>) override {}
-};
 
 constexpr int kLines = 652;
 
@@ -77,7 +67,7 @@ void TypeInto(benchmark::State& state, QWidget& window, lyrane::MemoEditor& memo
 
 void BM_KeystrokeCheckingOn(benchmark::State& state) {
     lyrane::ScriptedDialogs dialogs;
-    SilentPlayer player;
+    lyrane::test::RecordingPlayer player;
     lyrane::TMainform form(dialogs, player);
     form.Memo1->setText(LongSong(static_cast<int>(state.range(0))));
     QApplication::processEvents();
@@ -111,7 +101,7 @@ BENCHMARK(BM_KeystrokeEditorAlone)->UseManualTime()->Unit(benchmark::kMicrosecon
 // every problem. A keystroke that waited for this would take this much longer.
 void BM_WholeSongScan(benchmark::State& state) {
     lyrane::ScriptedDialogs dialogs;
-    SilentPlayer player;
+    lyrane::test::RecordingPlayer player;
     lyrane::TMainform form(dialogs, player);
     form.Memo1->setText(LongSong(0));
     QApplication::processEvents();

@@ -175,6 +175,7 @@ void TMainform::buildMenu() {
 
     SongS1 = MainMenu1->addMenu(QStringLiteral("Song(&S)"));
     SongS1->setObjectName(QStringLiteral("SongS1"));
+    buildPlaybackMenu();
     buildSongMenuItems();
 
     Help1 = MainMenu1->addMenu(QStringLiteral("Help(&H)"));
@@ -243,6 +244,7 @@ void TMainform::wire() {
         m_dropFilter->watch(m->viewport());
     }
     for (LineEditor* e : {Tone, Tempo, RepTimes}) m_dropFilter->watch(e);
+    wirePlayback();
 }
 
 void TMainform::editShortcut(QAction* item, void (TMainform::*handler)()) {

@@ -30,6 +30,7 @@ class ProblemsWindow;
 class RecentSongs;
 class SongModel;
 struct SongProblem;
+class PlaybackTools;
 class TAbout;
 
 // What AskSaveChanges found or was told.
@@ -177,6 +178,12 @@ public:
     }
     FileDropFilter& dropFilter() { return *m_dropFilter; }
 
+    // Playback from a place, the follow highlight, the practice tempo, audition and the
+    // piano roll, at the top of SongS1 (TMainformPlayFrom.cpp, PlaybackTools.cpp).
+    void PlayFromCaret();
+    void PlaySelection();
+    PlaybackTools& playbackTools() { return *m_playbackTools; }
+
     // Read access for tests.
     const std::string& songFileName() const { return SongFileName; }
     std::int32_t playCountForTest() const { return playCount; }
@@ -196,6 +203,10 @@ private:
     void buildSongMenuItems();  // TMainformSongMenu.cpp
     void wireSongMenu();        // TMainformSongMenu.cpp
     void fillRecentSongs();     // TMainformSongMenu.cpp
+    // TMainformPlayFrom.cpp.
+    void buildPlaybackMenu();
+    void wirePlayback();
+    void playPassage(bool selection);
 
     Dialogs& m_dialogs;
     std::vector<std::string> m_arguments;
@@ -210,6 +221,7 @@ private:
     EventColours* m_eventColours = nullptr;
     ProblemsWindow* m_problemsWindow = nullptr;
     RecentSongs* m_recentSongs = nullptr;
+    PlaybackTools* m_playbackTools = nullptr;  // a child of the window
 
     std::string SongFileName;    // the current song file; empty when never saved or opened
     std::int32_t playCount = 0;  // playbacks finished since the last Play

@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
     using namespace lyrane;
     QtDialogs dialogs;
     Application app(argc, argv);  // takes out Qt's own options
-    // The program's settings (the recent songs) live in ~/.config/Lyrane/lyrane-win.conf.
-    QCoreApplication::setOrganizationName(QStringLiteral("Lyrane"));
+    // The program's settings (recent songs, follow, practice tempo, audition, the roll's
+    // place) live in ~/.config/lyrane/lyrane-win.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("lyrane"));
     QCoreApplication::setApplicationName(QStringLiteral("lyrane-win"));
     // An exception out of start-up is shown in the same box as one out of a handler,
     // and then the program ends.

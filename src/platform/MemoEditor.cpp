@@ -447,4 +447,20 @@ void MemoEditor::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
 }
 
+// ---- Places: displayed line and byte column against document positions
+
+int MemoEditor::positionOf(int line, std::size_t byteColumn) const {
+    if (line < 0) return 0;
+    const LinePlaces places = linePlaces(line);
+    int at = places.positionOf(byteColumn);
+    // A column inside a character: behind it (behind both halves of a surrogate pair).
+    while (at < places.position + places.length && places.byteColumnAt(at) < byteColumn) ++at;
+    return at;
+}
+
+std::pair<int, std::size_t> MemoEditor::placeOf(int position) const {
+    const int n = lineAt(position);
+    return {n, linePlaces(n).byteColumnAt(position)};
+}
+
 }  // namespace lyrane

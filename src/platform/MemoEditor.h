@@ -60,6 +60,15 @@ public:
     // The displayed line that holds a document position (the line a caret there is
     // on); lines count as lineCount() counts them, so the empty last line is lineCount().
     int lineAt(int position) const;
+    // Places in the lines as the commands read them and positions in the document:
+    // the position of byte column of displayed line (a column inside a character, or
+    // behind the line, gives the position behind that character, or the line's end),
+    // and the displayed line and byte column of a position.
+    int positionOf(int line, std::size_t byteColumn) const;
+    std::pair<int, std::size_t> placeOf(int position) const;
+    // Whether the change being made now is typed by the user (a key press or an input
+    // method's text), not placed by the program, pasted or dropped.
+    bool typing() const { return m_typing; }
 
     // Characters the user may bring in by typing, pasting or dropping; a line break
     // counts as two. 0: no limit. Text placed by the program is never cut.

@@ -29,6 +29,9 @@ public:
     void rewind() override { m_player.rewind(); }
     void stop() override { m_player.stop(); }
     void setNotify(std::function<void()> onNotify) override { m_notify = std::move(onNotify); }
+    std::optional<std::int64_t> currentTick() const override { return m_player.currentTick(); }
+    void setSpeed(double factor) override { m_player.setSpeed(factor); }
+    void audition(int note, int program) override { m_player.audition(note, program); }
 
     FluidMediaPlayer& fluidPlayer() { return m_player; }
 

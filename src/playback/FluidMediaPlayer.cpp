@@ -1,5 +1,6 @@
 #include "playback/FluidMediaPlayer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,7 @@ void FluidMediaPlayer::play() {
         if (m_player == nullptr) throw MediaPlayerError("FluidSynth: no player");
         fluid_player_set_tick_callback(m_player, &FluidMediaPlayer::OnTick, this);
         fluid_player_set_playback_callback(m_player, &FluidMediaPlayer::OnEvent, this);
+        fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, m_speed);
         if (fluid_player_add_mem(m_player, m_song.data(), m_song.size()) != FLUID_OK) {
             dropPlayerLocked();
             throw MediaPlayerError("FluidSynth: the song cannot be queued");
@@ -162,6 +164,7 @@ void FluidMediaPlayer::endLocked() {
 int FluidMediaPlayer::OnTick(void* data, int tick) {
     // On the audio thread, inside the synthesizer's rendering (render lock held).
     auto* self = static_cast<FluidMediaPlayer*>(data);
+    self->m_tickedPlayback = self->m_playback.load();
     if (self->m_player != nullptr && tick >= fluid_player_get_total_ticks(self->m_player)) {
         self->m_endReached = true;
     }
@@ -170,8 +173,10 @@ int FluidMediaPlayer::OnTick(void* data, int tick) {
 
 int FluidMediaPlayer::OnEvent(void* data, fluid_midi_event_t* event) {
     auto* self = static_cast<FluidMediaPlayer*>(data);
-    if (fluid_midi_event_get_type(event) == 0x90 && fluid_midi_event_get_velocity(event) > 0)
+    if (fluid_midi_event_get_type(event) == 0x90 && fluid_midi_event_get_velocity(event) > 0) {
         self->m_noteOns.fetch_add(1, std::memory_order_relaxed);
+        if (self->m_noteOnObserver) self->m_noteOnObserver(fluid_midi_event_get_key(event));
+    }
     return fluid_synth_handle_midi_event(self->m_synth->synth(), event);
 }
 
@@ -202,6 +207,93 @@ void FluidMediaPlayer::deliver() {
             m_notify();
         }
     }
+}
+
+// ---- Position, speed and audition
+
+namespace {
+// The channel auditioned notes sound on: not the song's (the first), not the drums'.
+constexpr int kAuditionChannel = 15;
+constexpr int kAuditionVelocity = 0x60;  // as loud as the song's notes
+constexpr unsigned kAuditionMilliseconds = 250;
+// FluidSynth takes tempo factors within these.
+constexpr double kSlowest = 0.001;
+constexpr double kFastest = 1000.0;
+}  // namespace
+
+class FluidMediaPlayer::AuditionSequencer {
+public:
+    // With the render lock held.
+    explicit AuditionSequencer(std::shared_ptr<Synthesizer> synth) : m_synth(std::move(synth)) {
+        // Its time comes from the synthesizer's samples, so the note ends after its
+        // time of sound, not of the clock; it runs inside the locked rendering.
+        m_sequencer = new_fluid_sequencer2(0);
+        if (m_sequencer != nullptr)
+            m_destination = fluid_sequencer_register_fluidsynth(m_sequencer, m_synth->synth());
+    }
+    ~AuditionSequencer() {
+        std::lock_guard lock(m_synth->renderLock());
+        if (m_sequencer != nullptr) delete_fluid_sequencer(m_sequencer);
+    }
+    AuditionSequencer(const AuditionSequencer&) = delete;
+    AuditionSequencer& operator=(const AuditionSequencer&) = delete;
+
+    // With the render lock held.
+    void note(int key, int program) {
+        if (m_sequencer == nullptr || m_destination < 0) return;
+        fluid_synth_program_change(m_synth->synth(), kAuditionChannel, program);
+        fluid_event_t* event = new_fluid_event();
+        if (event == nullptr) return;
+        fluid_event_set_source(event, -1);
+        fluid_event_set_dest(event, m_destination);
+        fluid_event_note(event, kAuditionChannel, static_cast<short>(key), kAuditionVelocity,
+                         kAuditionMilliseconds);
+        fluid_sequencer_send_at(m_sequencer, event, 0, 0);
+        delete_fluid_event(event);
+    }
+
+private:
+    std::shared_ptr<Synthesizer> m_synth;
+    fluid_sequencer_t* m_sequencer = nullptr;
+    fluid_seq_id_t m_destination = -1;
+};
+
+std::optional<std::int64_t> FluidMediaPlayer::currentTick() const {
+    if (!m_synth) return std::nullopt;
+    std::lock_guard lock(m_synth->renderLock());
+    // Until the player has run once, the events of its first tick are not yet sent.
+    if (!m_playing || m_player == nullptr || m_tickedPlayback != m_playback.load())
+        return std::nullopt;
+    return fluid_player_get_current_tick(m_player);
+}
+
+void FluidMediaPlayer::setSpeed(double factor) {
+    factor = std::clamp(factor, kSlowest, kFastest);
+    if (!m_synth) {
+        m_speed = factor;
+        return;
+    }
+    std::lock_guard lock(m_synth->renderLock());
+    m_speed = factor;
+    if (m_player != nullptr) fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, factor);
+}
+
+void FluidMediaPlayer::audition(int note, int program) {
+    if (note < 0 || note > 127) return;
+    Synthesizer& synth = startedSynthesizer();
+    // The sequencer's timer joins the synthesizer's, which the rendering walks.
+    std::lock_guard lock(synth.renderLock());
+    if (!m_audition) m_audition = std::make_unique<AuditionSequencer>(m_synth);
+    m_audition->note(note, std::clamp(program, 0, 127));
+}
+
+void FluidMediaPlayer::setNoteOnObserver(std::function<void(int key)> observer) {
+    if (!m_synth) {
+        m_noteOnObserver = std::move(observer);
+        return;
+    }
+    std::lock_guard lock(m_synth->renderLock());
+    m_noteOnObserver = std::move(observer);
 }
 
 }  // namespace lyrane

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ public:
 
     // Note-ons handed to the synthesizer since the player was made (for measuring).
     std::uint64_t noteOnsSent() const { return m_noteOns.load(); }
+
+    // The FluidSynth player's own tick, read with the render lock held: it moves as the
+    // audio thread renders, and every event of the ticks up to it has been sent.
+    std::optional<std::int64_t> currentTick() const override;
+    void setSpeed(double factor) override;
+    double speed() const { return m_speed; }
+    void audition(int note, int program) override;
+    // Called on the audio thread, the render lock held, with the key of each note-on
+    // of a playback as it reaches the synthesizer (for measuring). It must not call back
+    // into the player.
+    void setNoteOnObserver(std::function<void(int key)> observer);
     // The synthesizer once open() has started it, else null.
     Synthesizer* synthesizer() const { return m_synth.get(); }
 
@@ -91,6 +103,20 @@ private:
     std::function<void(PlaybackId)> m_onEnded;
 
     std::atomic<std::uint64_t> m_noteOns{0};
+
+    // Playback speed and the note-on observer: guarded by the render lock once the
+    // synthesizer has started.
+    double m_speed = 1.0;
+    std::function<void(int)> m_noteOnObserver;
+    // The playback whose FluidSynth player last ran its tick callback: its position is
+    // known from then on.
+    PlaybackId m_tickedPlayback = 0;
+
+    // A FluidSynth sequencer on the synthesizer, made for the first audition: it ends
+    // each auditioned note after its time, inside the rendering. Freed before m_synth,
+    // taking the render lock itself.
+    class AuditionSequencer;
+    std::unique_ptr<AuditionSequencer> m_audition;
 };
 
 }  // namespace lyrane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +39,18 @@ public:
     // Called once per ended playback (its end reached, or stopped), on the thread
     // that owns the player (the window's thread for the window's player).
     virtual void setNotify(std::function<void()> onNotify) = 0;
+
+    // Where the running playback is: the tick of the loaded song (its MIDI image's
+    // ticks) that the player itself has reached, so a position read from it keeps with
+    // the sound whatever the tempo. Nothing while no playback runs.
+    virtual std::optional<std::int64_t> currentTick() const = 0;
+    // How fast playback runs, as a factor of the song's own tempo (1 as written, 0.5
+    // half as fast): for the running playback at once and for every later one. The
+    // loaded song stays as it is.
+    virtual void setSpeed(double factor) = 0;
+    // Sounds one note briefly with the given program (0 to 127), beside whatever
+    // plays: for hearing a note as it is typed.
+    virtual void audition(int note, int program) = 0;
 };
 
 }  // namespace lyrane

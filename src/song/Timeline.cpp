@@ -83,6 +83,49 @@ std::size_t ShownTokenSize(std::string_view token) {
     return size == 0 ? token.size() : size;
 }
 
+std::optional<std::size_t> Timeline::tokenAtCaret(int line, std::size_t column) const {
+    if (const auto at = tokenAt(line, column)) return at;
+    // Behind the last byte of a line: the caret touches the token that ends there.
+    const auto [first, last] = tokensOfLine(line);
+    if (first == last || column == 0) return std::nullopt;
+    const TimelineToken& t = m_tokens[last - 1];
+    if (t.column + t.size == column) return last - 1;
+    return std::nullopt;
+}
+
+std::pair<std::size_t, std::size_t> Timeline::tokensCovering(int line, std::size_t column,
+                                                             int toLine,
+                                                             std::size_t toColumn) const {
+    // Tokens are in reading order: from the first that ends behind the start up to the
+    // first that starts at or behind the end.
+    using Place = std::pair<int, std::size_t>;
+    const Place from(line, column);
+    const Place to(toLine, toColumn);
+    if (!(from < to)) return {0, 0};
+    const auto first = std::partition_point(
+        m_tokens.begin(), m_tokens.end(),
+        [&](const TimelineToken& t) { return Place(t.line, t.column + t.size) <= from; });
+    const auto last = std::partition_point(first, m_tokens.end(), [&](const TimelineToken& t) {
+        return Place(t.line, t.column) < to;
+    });
+    return {static_cast<std::size_t>(first - m_tokens.begin()),
+            static_cast<std::size_t>(last - m_tokens.begin())};
+}
+
+std::pair<std::size_t, std::size_t> Timeline::tokensBetween(std::int64_t fromTick,
+                                                            std::int64_t toTick) const {
+    // Starts and ends both grow in reading order: each token starts where the one
+    // before it ends.
+    const auto first =
+        std::partition_point(m_tokens.begin(), m_tokens.end(), [&](const TimelineToken& t) {
+            return t.end() < fromTick || (t.end() == fromTick && t.start < t.end());
+        });
+    const auto last = std::partition_point(
+        first, m_tokens.end(), [&](const TimelineToken& t) { return t.start <= toTick; });
+    return {static_cast<std::size_t>(first - m_tokens.begin()),
+            static_cast<std::size_t>(last - m_tokens.begin())};
+}
+
 std::string_view ExplainTokenProblem(TokenProblem problem) {
     switch (problem) {
         case TokenProblem::None:

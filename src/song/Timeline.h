@@ -98,6 +98,20 @@ public:
     // The tokens on line, as [first, last) indices.
     std::pair<std::size_t, std::size_t> tokensOfLine(int line) const;
 
+    // The token a caret at (line, column) stands on: the one holding the byte behind
+    // the caret, else, at the end of a token's line, the one just before it. A caret on
+    // a comment, an empty line or before a line's first token stands on none.
+    std::optional<std::size_t> tokenAtCaret(int line, std::size_t column) const;
+    // The tokens that share a byte with the text from (line, column) up to (toLine,
+    // toColumn), as [first, last) indices; first == last when none does.
+    std::pair<std::size_t, std::size_t> tokensCovering(int line, std::size_t column, int toLine,
+                                                       std::size_t toColumn) const;
+    // The tokens whose time meets the ticks from fromTick to toTick, both included, as
+    // [first, last) indices: what a view of that stretch of time shows. A token with a
+    // problem stands at its start tick.
+    std::pair<std::size_t, std::size_t> tokensBetween(std::int64_t fromTick,
+                                                      std::int64_t toTick) const;
+
 private:
     void index(std::size_t token);  // files the token among the problems or the playable ones
 

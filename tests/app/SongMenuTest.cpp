@@ -31,6 +31,7 @@ namespace {
 QString Named(QString caption) {
     caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
     caption.remove(QStringLiteral("..."));
+    caption.remove(QRegularExpression(QStringLiteral(": \\d+ %")));  // the step in use
     caption.remove(QLatin1Char('&'));
     return caption.trimmed();
 }

@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -26,17 +27,23 @@ inline void PrepareQtEnvironment() {
     }
 }
 
+// Settings the program remembers go to a folder of this test run, never the user's.
+inline void IsolateSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir folder;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder.path());
+}
+
 }  // namespace lyrane::test
 
-// The program's settings (QSettings) of a test run go to a folder of its own, removed
-// at the end, never to the user's.
-#define LYRANE_QTEST_MAIN(TestClass)                                                  \
-    int main(int argc, char** argv) {                                                 \
-        lyrane::test::PrepareQtEnvironment();                                         \
-        QTemporaryDir settings;                                                       \
-        setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1); \
-        lyrane::Application app(argc, argv);                                          \
-        app.setApplicationName(QStringLiteral("lyrane-win"));                         \
-        TestClass test;                                                               \
-        return QTest::qExec(&test, argc, argv);                                       \
+#define LYRANE_QTEST_MAIN(TestClass)                          \
+    int main(int argc, char** argv) {                         \
+        lyrane::test::PrepareQtEnvironment();                 \
+        lyrane::Application app(argc, argv);                  \
+        app.setOrganizationName(QStringLiteral("lyrane"));    \
+        app.setApplicationName(QStringLiteral("lyrane-win")); \
+        lyrane::test::IsolateSettings();                      \
+        TestClass test;                                       \
+        return QTest::qExec(&test, argc, argv);               \
     }

@@ -86,6 +86,81 @@ TEST(Timeline, LookUpByPlaceAndByTick) {
     EXPECT_EQ(timeline.tokensOfLine(1), (std::pair<std::size_t, std::size_t>{2, 2}));
 }
 
+// The lookups of the caret, the selection and the roll, on one song:
+//   line 0 "c496 d496"   tokens 0 (ticks 0-96) and 1 (96-192)
+//   line 1 "/ comment"
+//   line 2 "x4 e448"     a bad token 2 (at 192, no time), token 3 (192-240)
+//   line 3 "P096f40"     a rest 4 (240-336), f4 of no length 5 (at 336)
+const std::vector<std::string> kPlaces = {"c496 d496", "/ comment", "x4 e448", "P096f40"};
+
+TEST(Timeline, TokenAtCaret) {
+    const Timeline timeline(kPlaces);
+    struct Case {
+        int line;
+        std::size_t column;
+        std::optional<std::size_t> token;
+    };
+    const Case cases[] = {
+        {0, 0, 0},             // before the first byte of a token: on it
+        {0, 4, 0},             // on its trailing blank
+        {0, 5, 1},             // on the next token's letter
+        {0, 9, 1},             // behind the line's end: the token that ends there
+        {1, 3, std::nullopt},  // on a comment
+        {2, 0, 2},             // on a bad token
+        {3, 7, 5},             // behind a token of no length
+        {4, 0, std::nullopt},  // on no line
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(timeline.tokenAtCaret(c.line, c.column), c.token) << c.line << ':' << c.column;
+}
+
+TEST(Timeline, TokensCoveringASelection) {
+    const Timeline timeline(kPlaces);
+    struct Case {
+        int line;
+        std::size_t column;
+        int toLine;
+        std::size_t toColumn;
+        std::size_t first, last;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 9, 0, 2},  // a whole line
+        {0, 2, 0, 6, 0, 2},  // parts of two tokens take both
+        {0, 4, 0, 5, 0, 1},  // just the blank behind the first
+        {0, 5, 0, 5, 0, 0},  // nothing selected
+        {0, 9, 2, 1, 2, 3},  // from a line's end over a comment into the bad token
+        {1, 0, 3, 4, 2, 5},  // a comment, then two lines up to the rest's end
+        {3, 0, 0, 3, 0, 0},  // the wrong way round: nothing
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(timeline.tokensCovering(c.line, c.column, c.toLine, c.toColumn),
+                  (std::pair<std::size_t, std::size_t>{c.first, c.last}))
+            << c.line << ':' << c.column << '-' << c.toLine << ':' << c.toColumn;
+    }
+}
+
+TEST(Timeline, TokensBetweenTicks) {
+    const Timeline timeline(kPlaces);
+    struct Case {
+        std::int64_t from, to;
+        std::size_t first, last;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},       // the first tick
+        {95, 96, 0, 2},     // across a note's end
+        {96, 96, 1, 2},     // a note that ends at a tick does not reach it
+        {192, 192, 2, 4},   // the bad token stands at the tick it would start at
+        {300, 1000, 4, 6},  // the rest and the note of no length behind it
+        {337, 1000, 6, 6},  // behind the song
+        {-50, -1, 0, 0},    // before it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(timeline.tokensBetween(c.from, c.to),
+                  (std::pair<std::size_t, std::size_t>{c.first, c.last}))
+            << c.from << '-' << c.to;
+    }
+}
+
 TEST(SongProblems, EveryProblemInTheExportsOrder) {
     Song song;
     song.titleLines = std::vector<std::string>(10, "t");

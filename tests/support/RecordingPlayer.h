@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
         if (!loaded) throw MediaPlayerError("the media player has no song loaded");
     }
     void setNotify(std::function<void()> onNotify) override { notify = std::move(onNotify); }
+    // The position the test gives; nothing unless it gives one.
+    std::optional<std::int64_t> currentTick() const override { return tick; }
+    // Kept apart from calls: the window sets the speed when it is made.
+    void setSpeed(double factor) override { speed = factor; }
+    void audition(int note, int program) override { auditions.push_back({note, program}); }
 
     int count(const std::string& call) const {
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -62,6 +68,9 @@ public:
     unsigned openedMode = 0;
     bool loaded = false;
     bool failOpen = false;
+    std::optional<std::int64_t> tick;
+    double speed = 1.0;
+    std::vector<std::pair<int, int>> auditions;  // note, program
 };
 
 }  // namespace lyrane::test

@@ -1,38 +1,61 @@
 #pragma once
 
 // The main window for Qt tests of the app: scripted answers to its boxes and dialogs,
-// a recording media player and a recorded exit; shown and active under the offscreen
-// platform, driven with real key and mouse events.
+// a recording media player (or a player the test gives) and a recorded exit; shown and
+// active under the offscreen platform, driven with real key and mouse events.
+#include <QAction>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/PianoRoll.h"
+#include "app/PlaybackTools.h"
 #include "app/TMainform.h"
 #include "platform/Application.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/RecordingPlayer.h"
+#include "support/SongText.h"
 
 namespace lyrane::test {
 
 struct TestWindow {
-    explicit TestWindow(std::vector<std::string> arguments = {})
-        : dialogs(std::make_unique<ScriptedDialogs>()),
-          form(std::make_unique<TMainform>(*dialogs, player)) {
-        form->setExitFunction([this](int status) { exits.push_back(status); });
+    // On its own recording player, with the program's arguments; shown by show().
+    explicit TestWindow(std::vector<std::string> arguments = {}) : TestWindow(player) {
         form->setArguments(std::move(arguments));
+    }
+    // On the player given; shown and made active at once.
+    explicit TestWindow(MediaPlayer& mediaPlayer, bool showNow = true)
+        : dialogs(std::make_unique<ScriptedDialogs>()),
+          form(std::make_unique<TMainform>(*dialogs, mediaPlayer)) {
+        form->setExitFunction([this](int status) { exits.push_back(status); });
         Application::instance()->setExceptionBoxes(dialogs.get());
+        if (showNow && &mediaPlayer != &player) active = show();
     }
     ~TestWindow() { Application::instance()->setExceptionBoxes(nullptr); }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
 
     bool show() {
         form->show();
         form->activateWindow();
         return QTest::qWaitForWindowActive(form.get());
     }
+
+    void setSong(const std::vector<std::string>& events, const std::string& tempo = "120",
+                 const std::string& tone = "0", const std::vector<std::string>& title = {"Tune"}) {
+        form->TrackName->setText(Joined(title));
+        form->Tone->setText(tone);
+        form->Tempo->setText(tempo);
+        form->Memo1->setText(Joined(events));
+        dialogs->clearRecord();
+    }
+
     // Types into a control as the user does, then lets the window catch up with what
     // it does after each change (marks and colours come from the event loop). A line
     // break is the Enter key; a character beyond Latin-1 comes from the input method,
@@ -58,10 +81,38 @@ struct TestWindow {
     }
     static void settle() { QCoreApplication::processEvents(); }
 
+    PlaybackTools& tools() { return form->playbackTools(); }
+    MemoEditor& memo() { return *form->Memo1; }
+
+    // The document position of a byte column of a displayed line of Memo1.
+    int position(int line, std::size_t byteColumn) { return memo().positionOf(line, byteColumn); }
+    // A click on Memo1 just before the character at position: the caret goes there.
+    void clickAt(int position) {
+        QTextCursor at(memo().document());
+        at.setPosition(position);
+        const QRect rect = memo().cursorRect(at);
+        QTest::mouseClick(memo().viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.left() + 1, rect.center().y()));
+    }
+    // The roll, opened from its menu item.
+    PianoRoll& openRoll() {
+        tools().PianoRollR1->trigger();
+        PianoRoll& roll = *tools().roll();
+        rollShown = QTest::qWaitForWindowExposed(&roll);
+        return roll;
+    }
+    // The text of Memo1 that the Follow layer highlights, empty when none.
+    QString followed() {
+        const auto& layer = memo().selectionLayer(MemoEditor::SelectionLayer::Follow);
+        return layer.isEmpty() ? QString() : layer.front().cursor.selectedText();
+    }
+
     RecordingPlayer player;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<TMainform> form;
     std::vector<int> exits;
+    bool active = false;     // the window became the active one (a given player)
+    bool rollShown = false;  // the roll came on the screen
 };
 
 }  // namespace lyrane::test
