@@ -23,6 +23,9 @@ inline constexpr std::string_view kWillSaveAs = "\nという名前で保存し�
 inline constexpr std::string_view kCannotOpenMedia = "ファイルを開けません";
 inline constexpr std::string_view kFileChanged =
     "\nこのファイルは更新されています。\n\n保存しますか？";  // after SongFileName
+// After the characters named, each as 「é」(U+00E9): why the editor refused them.
+inline constexpr std::string_view kNotInShiftJis =
+    "は曲ファイルの文字コード(Shift-JIS)にない文字のため入力できません";
 inline constexpr std::string_view kFileExists =
     "\nこのファイルは既に存在します。\n\n上書きしますか？";  // after the chosen path
 
