@@ -23,6 +23,7 @@ class QPushButton;
 namespace lyrane {
 
 class FileDropFilter;
+class MemorySongWindow;
 class MenuKeyFilter;
 class TAbout;
 
@@ -162,6 +163,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whether any of the four song editors has its modified flag set.
+    bool songModified() const;
+    // Places a song read whole into the editors, as a successful read leaves them.
+    void placeSong(MemorySongWindow& read);
+
     void buildControls();
     void buildMenu();
     void wire();

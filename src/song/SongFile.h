@@ -18,7 +18,8 @@ inline constexpr std::string_view kTempoMarker =
     ")TP---------------------------------------------------------";
 inline constexpr std::string_view kEventMarker =
     ")EV---------------------------------------------------------";
-// The most title and event lines a song file may hold.
+// The most title and event lines a song file should hold: a file with more is read
+// whole, after one warning for each limit passed.
 inline constexpr int kMaxTitleLines = 102;
 inline constexpr int kMaxEventLines = 652;
 
@@ -33,7 +34,8 @@ bool WriteSongFile(SongWindow& window, const std::string& path);
 
 // Replaces the song in the editors by the one in stream, opened for reading as raw
 // bytes. Closes the stream in every case. 0 on success, -1 on failure (after its
-// own message).
+// own message). A title of more than kMaxTitleLines or more than kMaxEventLines event
+// lines is read whole after its warning.
 int ReadSongFile(SongWindow& window, std::FILE* stream);
 
 }  // namespace lyrane

@@ -26,6 +26,7 @@
 #include "song/Messages.h"
 #include "song/PdbImage.h"
 #include "song/SmfImage.h"
+#include "support/FailingFileOps.h"
 #include "support/Files.h"
 #include "support/RecordingPlayer.h"
 #include "support/SongText.h"
@@ -95,28 +96,7 @@ struct Window {
 const std::vector<std::string> kTitle = {"Tune"};
 const std::vector<std::string> kEvents = {"c496 d496 e496", "/ a comment", "f4192"};
 
-// Makes the next write of WriteFileReplacing fail at the given step.
-class FailingFileOps {
-public:
-    explicit FailingFileOps(WriteFailure failure) : m_saved(detail::ReplacingFileOps()) {
-        auto& ops = detail::ReplacingFileOps();
-        if (failure == WriteFailure::Write)
-            ops.write = [](int, const void*, std::size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-        if (failure == WriteFailure::Close)
-            ops.close = [](int fd) {
-                ::close(fd);
-                errno = EIO;
-                return -1;
-            };
-    }
-    ~FailingFileOps() { detail::ReplacingFileOps() = m_saved; }
-
-private:
-    detail::FileOps m_saved;
-};
+using test::FailingFileOps;
 
 }  // namespace
 

@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <fstream>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "QtTestMain.h"
 #include "platform/Controls.h"
@@ -123,6 +126,8 @@ private slots:
     void completeExtension();
     void realMessageBoxAnswers();
     void realSaveDialogCompletesTheName();
+    void realFileDialogsGiveBackTheBytesOfTheirNames_data();
+    void realFileDialogsGiveBackTheBytesOfTheirNames();
 };
 
 void PlatformTest::lineCountFollowsDisplayedLines_data() {
@@ -672,7 +677,8 @@ void PlatformTest::fileDropsGiveTheFirstPathWhole() {
     drops.setAccepting(true);
     QVERIFY(drop(memo->viewport()));
     QVERIFY(drop(&window));
-    QCOMPARE(dropped.size(), std::size_t(2));
+    QVERIFY(dropped.empty());  // taken up once the drop event is over
+    QTRY_COMPARE(dropped.size(), std::size_t(2));
     QCOMPARE(dropped[0], longPath.toStdString());  // whole, not cut at 254 characters
     QCOMPARE(memo->toPlainText(), QString());      // the editor took no text from it
 }
@@ -802,6 +808,90 @@ void PlatformTest::realSaveDialogCompletesTheName() {
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("tune.lrn")));
     QCOMPARE(shownFilter, QStringLiteral("lyrane(*.lrn) (*.lrn)"));
+}
+
+namespace {
+
+// Answers the next file dialog once it is open: what it shows is recorded, then the name
+// edit gets text (when given) and the dialog is accepted as by Enter.
+struct FileDialogAnswer {
+    std::optional<QString> type;
+    QString shownFolder;
+    QString shownName;
+    bool answered = false;
+    void start() {
+        std::function<void()>* again = new std::function<void()>;
+        *again = [this, again] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, *again);
+                return;
+            }
+            delete again;
+            shownFolder = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            shownName = edit->text();
+            if (type) edit->setText(*type);
+            answered = true;
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        QTimer::singleShot(0, *again);
+    }
+};
+
+}  // namespace
+
+void PlatformTest::realFileDialogsGiveBackTheBytesOfTheirNames_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QByteArray>("folder");  // under the test's folder
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("preset");  // the dialog starts with the path; else the name is typed
+    const QByteArray lossy("\xff\xfe-\x82\xa0.lrn");
+    QTest::newRow("save, preset with the song's path") << true << QByteArray() << lossy << true;
+    QTest::newRow("save, in a folder whose name is no UTF-8")
+        << true << QByteArray("\xe9t\xe9") << QByteArray("a.lrn") << true;
+    QTest::newRow("open, the name typed as shown") << false << QByteArray() << lossy << false;
+    QTest::newRow("save, a UTF-8 name")
+        << true << QByteArray() << QByteArray("\xe3\x81\x82.lrn") << true;
+}
+
+void PlatformTest::realFileDialogsGiveBackTheBytesOfTheirNames() {
+    // A song whose name Qt can only show with replacement characters: the dialog gives
+    // back the bytes of the name it showed, not those of the replacement characters.
+    QFETCH(bool, save);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, preset);
+    QTemporaryDir dir;
+    std::string folderBytes = QFile::encodeName(dir.path()).toStdString();
+    if (!folder.isEmpty()) {
+        folderBytes += "/" + folder.toStdString();
+        QCOMPARE(::mkdir(folderBytes.c_str(), 0700), 0);
+    }
+    const std::string song = folderBytes + "/" + name.toStdString();
+    { std::ofstream(song) << "song"; }
+    QtDialogs dialogs;
+    FileDialogAnswer answer;
+    if (!preset) answer.type = QFile::decodeName(QByteArray::fromStdString(song));
+    answer.start();
+    const FileDialogRequest request{"lyrane(*.lrn)", "*.lrn", "*.lrn", preset ? song : ""};
+    const auto chosen = save ? dialogs.saveFileName(request) : dialogs.openFileName(request);
+    QVERIFY(answer.answered);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QByteArray::fromStdString(*chosen), QByteArray::fromStdString(song));
+    if (preset && folder.isEmpty()) {
+        // It opened in the song's folder, with the song's name.
+        QCOMPARE(answer.shownFolder, QFile::decodeName(QByteArray::fromStdString(folderBytes)));
+        QCOMPARE(answer.shownName, QFile::decodeName(name));
+    } else if (preset) {
+        // As near as Qt can show: the folder above, with the rest of the path.
+        QCOMPARE(answer.shownFolder, dir.path());
+        QCOMPARE(answer.shownName, QFile::decodeName(folder + "/" + name));
+    }
 }
 
 LYRANE_QTEST_MAIN(PlatformTest)
