@@ -29,6 +29,7 @@ public:
     void play() override {}
     void rewind() override {}
     void stop() override {}
+    void close() override {}
     void setNotify(std::function<void()>) override {}
 };
 
@@ -38,8 +39,8 @@ enum Shape { LongTitle, LongEventLine, ShortEventLines };
 std::string SongOf(Shape shape, std::size_t bytes) {
     const std::string hyphens(57, '-');
     const std::string head = "LYRANE Ver. 1.00 DATA\r\n)TR" + hyphens + "\r\n";
-    const std::string middle = ")TN" + hyphens + "\r\n0\r\n)TP" + hyphens + "\r\n120\r\n)EV" +
-                               hyphens + "\r\n";
+    const std::string middle =
+        ")TN" + hyphens + "\r\n0\r\n)TP" + hyphens + "\r\n120\r\n)EV" + hyphens + "\r\n";
     const std::size_t room = bytes - head.size() - middle.size() - 2;
     const std::string pattern = "c496 d496 e496 f496 g496 a496 b496 P096 ";
     std::string body;

@@ -167,6 +167,9 @@ private:
     bool songModified() const;
     // Places a song read whole into the editors, as a successful read leaves them.
     void placeSong(MemorySongWindow& read);
+    // Hands the song to the player for Play (TMainformPlayback.cpp); false, after its
+    // box, when it cannot be played. The player then holds nothing.
+    bool loadForPlay(const Song& song);
 
     void buildControls();
     void buildMenu();

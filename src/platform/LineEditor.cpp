@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/InputRefusal.h"
+#include "platform/PaperColours.h"
 #include "platform/ShiftJis.h"
 
 namespace lyrane {
@@ -42,6 +43,7 @@ bool IsTyping(const QKeyEvent* event) {
 
 LineEditor::LineEditor(QWidget* parent) : QLineEdit(parent) {
     setValidator(new InputValidator(m_charLimit, this));
+    UsePaperColours(this);
 }
 
 void LineEditor::setCharLimit(int limit) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/InputRefusal.h"
+#include "platform/PaperColours.h"
 #include "platform/ShiftJis.h"
 
 namespace lyrane {
@@ -74,6 +75,7 @@ bool IsTypingKey(const QKeyEvent* event) {
 
 MemoEditor::MemoEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setUndoRedoEnabled(false);
+    UsePaperColours(this);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include "app/AppResources.h"
+#include "app/EndOnSignals.h"
 #include "app/TAbout.h"
 #include "app/TMainform.h"
 #include "app/WindowLimits.h"
@@ -156,6 +158,8 @@ private slots:
     void overwriteRefusedComesBackWithSongFileName();
     void yesSavesAsEvenWithAFileName();
     void exitEndsAtOnce();
+    void endSignalsCloseTheWindowAsTheTitleBarDoes_data();
+    void endSignalsCloseTheWindowAsTheTitleBarDoes();
     void closingAsks();
     void commandLineOpensTheFirstArgument();
     void commandLineWithFilesThatCannotBeOpened_data();
@@ -182,6 +186,8 @@ private slots:
     void roundTrip();
     void helpShowsOurContents();
     void aboutDialog();
+    void editorsStayBlackOnLightUnderADarkTheme_data();
+    void editorsStayBlackOnLightUnderADarkTheme();
 
 private:
     QTemporaryDir m_dir;
@@ -843,6 +849,52 @@ void MainformTest::closingAsks() {
     QVERIFY(w.exits.empty());
 }
 
+void MainformTest::endSignalsCloseTheWindowAsTheTitleBarDoes_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("answer");  // to the save question; "again": a second signal
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("nothing to save") << false << "" << true;
+    QTest::newRow("unsaved edits, No") << true << "No" << true;
+    QTest::newRow("unsaved edits, Cancel") << true << "Cancel" << false;
+    QTest::newRow("unsaved edits, a second signal") << true << "again" << true;
+}
+
+void MainformTest::endSignalsCloseTheWindowAsTheTitleBarDoes() {
+    // A real signal, raised in this process, through the program's own pipe to the
+    // message loop.
+    QFETCH(bool, modified);
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+    Window w;
+    QVERIFY(w.show());
+    if (modified) w.type(w.form->Memo1, "c496");
+    std::vector<int> exits;
+    EndOnSignals ending(*w.form, [&](int status) { exits.push_back(status); });
+    Application::instance()->catchEndSignals([&](int signal) { ending(signal); });
+    if (answer == "No") w.dialogs->answer(MessageAnswer::No);
+    if (answer == "Cancel") w.dialogs->answer(MessageAnswer::Cancel);
+    if (answer == "again") {
+        // The second one comes while the question is open, whose loop takes it.
+        w.dialogs->duringNext([&] {
+            ::raise(SIGHUP);
+            QTRY_VERIFY(!exits.empty());
+        });
+    }
+    ::raise(SIGTERM);
+    QTRY_VERIFY(!exits.empty() || !w.dialogs->boxes().empty());
+    QTest::qWait(20);
+    Application::instance()->catchEndSignals(nullptr);
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(modified ? 1 : 0));
+    if (modified) QVERIFY(w.dialogs->boxes()[0] == SaveQuestion(""));
+    QCOMPARE(exits, ends ? std::vector<int>{answer == "again" ? 128 + SIGHUP : 128 + SIGTERM}
+                         : std::vector<int>{});
+    QCOMPARE(ending.status(), exits.empty() ? 0 : exits.front());
+    // Closed as from the title bar, except when a second signal cut the question short.
+    QCOMPARE(w.form->isVisible(), !ends || answer == "again");
+    QCOMPARE(w.form->Memo1->modified(), modified);  // nothing was saved
+    QVERIFY(w.exits.empty());
+}
+
 void MainformTest::commandLineOpensTheFirstArgument() {
     const std::string first = path("first.lrn");
     const std::string second = path("second.lrn");
@@ -1434,6 +1486,56 @@ void MainformTest::aboutDialog() {
     QCOMPARE(about->OK->geometry(), QRect(88, 68, 75, 25));
     QVERIFY(about->OK->isDefault());
     QVERIFY(!about->Image1->pixmap().isNull());
+}
+
+void MainformTest::editorsStayBlackOnLightUnderADarkTheme_data() {
+    QTest::addColumn<bool>("themeFirst");  // the dark theme set before the window is made
+    QTest::newRow("dark theme at start") << true;
+    QTest::newRow("dark theme while running") << false;
+}
+
+void MainformTest::editorsStayBlackOnLightUnderADarkTheme() {
+    // The song is black text on a light ground, whatever the desktop's theme: the
+    // editors are read as paper.
+    QFETCH(bool, themeFirst);
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    if (themeFirst) QApplication::setPalette(dark);
+    Window w;
+    QVERIFY(w.show());
+    if (!themeFirst) QApplication::setPalette(dark);
+    QTest::qWait(10);
+    w.form->Memo1->setText("c496 d496");
+    w.form->TrackName->setText("Title");
+    for (LineEditor* e : {w.form->Tone, w.form->Tempo, w.form->RepTimes}) e->setText("120");
+    const QList<QWidget*> editors = {w.form->Memo1, w.form->TrackName, w.form->Tone, w.form->Tempo,
+                                     w.form->RepTimes};
+    QStringList wrong;
+    for (QWidget* editor : editors) {
+        const QImage shot = editor->grab().toImage();
+        // The ground: most of the picture, near white; the text: near black.
+        int light = 0, darkest = 255;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const int v = qGray(shot.pixel(x, y));
+                if (v > 220) ++light;
+                darkest = std::min(darkest, v);
+            }
+        }
+        if (light < shot.width() * shot.height() / 2 || darkest > 60)
+            wrong << editor->objectName() + QStringLiteral(" (light %1 of %2, darkest %3)")
+                                                .arg(light)
+                                                .arg(shot.width() * shot.height())
+                                                .arg(darkest);
+        QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(editor->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+    QApplication::setPalette(before);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 LYRANE_QTEST_MAIN(MainformTest)

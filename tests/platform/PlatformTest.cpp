@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -124,6 +125,7 @@ private slots:
     void fileDialogSettingsAndMemory();
     void completeExtension_data();
     void completeExtension();
+    void realMessageBoxAnswers_data();
     void realMessageBoxAnswers();
     void realSaveDialogCompletesTheName();
     void realFileDialogsGiveBackTheBytesOfTheirNames_data();
@@ -758,26 +760,41 @@ void PlatformTest::completeExtension() {
     QCOMPARE(QString::fromStdString(CompleteExtension(name.toStdString(), "*.lrn")), completed);
 }
 
+void PlatformTest::realMessageBoxAnswers_data() {
+    QTest::addColumn<bool>("lyraneCaption");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("caption Lyrane") << true << QString();
+    // Without a caption: the program's name, not its file's; details behind a button.
+    QTest::newRow("no caption, details") << false << "/usr/share/sounds/sf2/x.sf2: no such file";
+}
+
 void PlatformTest::realMessageBoxAnswers() {
     // One smoke test of the real box: it shows the caption and answers the button.
     // The text is shown as it stands, even when it looks like markup.
+    QFETCH(bool, lyraneCaption);
+    QFETCH(QString, details);
     QtDialogs dialogs;
     QString title;
     QString shown;
+    QString detailed;
     QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         title = box->windowTitle();
+        detailed = box->detailedText();
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             if (label->textFormat() == Qt::PlainText) shown = label->text();
         const auto buttons = box->findChildren<QPushButton*>();
         for (QPushButton* b : buttons)
             if (b->text().remove(QLatin1Char('&')) == QLatin1String("No")) b->click();
     });
-    const MessageAnswer a = dialogs.show("/tmp/<b>x</b>.lrn\nquestion", MessageCaption::Lyrane,
-                                         MessageIcon::Warning, MessageButtons::YesNoCancel);
-    QCOMPARE(title, QStringLiteral("Lyrane"));
+    const MessageAnswer a =
+        dialogs.showWithDetails("/tmp/<b>x</b>.lrn\nquestion", details.toStdString(),
+                                lyraneCaption ? MessageCaption::Lyrane : MessageCaption::None,
+                                MessageIcon::Warning, MessageButtons::YesNoCancel);
+    QCOMPARE(title, lyraneCaption ? QStringLiteral("Lyrane") : QStringLiteral("Lyrane Win"));
     QCOMPARE(shown, QStringLiteral("/tmp/<b>x</b>.lrn\nquestion"));
+    QCOMPARE(detailed, details);
     QVERIFY(a == MessageAnswer::No);
 }
 
