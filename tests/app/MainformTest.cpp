@@ -46,6 +46,7 @@
 #include "support/Files.h"
 #include "support/ModalScript.h"
 #include "support/RecordingPlayer.h"
+#include "support/RunProgram.h"
 #include "support/SongText.h"
 
 using namespace lyrane;
@@ -184,6 +185,7 @@ private slots:
     void pasteIntoTitleWarnsOnceAndKeepsFocus();
     void exceptionBoxAndStateUnchanged();
     void roundTrip();
+    void savesAndExportsKeepEveryByte();
     void helpShowsOurContents();
     void aboutDialog();
     void editorsStayBlackOnLightUnderADarkTheme_data();
@@ -1434,6 +1436,31 @@ void MainformTest::roundTrip() {
     again.click(again.form->Save);
     QCOMPARE(ReadBytes(p), original + "P096\r\n");
     QVERIFY(again.dialogs->boxes().empty());
+}
+
+void MainformTest::savesAndExportsKeepEveryByte() {
+    // Codes that Shift-JIS writes under another code (NEC's copies of JIS symbols and
+    // of IBM kanji) and bytes that are no character: saved unchanged, and exported as
+    // lyrane exports the same file.
+    const std::string title = "\xed\x88\xfa\xa4 \x87\x90\x81\xe0";
+    const std::string p = path("bytes.lrn");
+    const std::string original =
+        SongText({title}, "0", "120", {"c496 d496", "/\xed\x40\xee\xfc \x80\xfd", "e496"});
+    WriteBytes(p, original);
+    Window w({p});
+    QVERIFY(w.show());
+    w.form->Memo1->setModified(true);
+    w.click(w.form->Save);
+    QCOMPARE(ReadBytes(p), original);
+    w.click(w.form->Ex2SMF);
+    w.click(w.form->Ex2PDB);
+    for (const char* kind : {"smf", "pdb"}) {
+        const std::string out = path(kind == std::string("smf") ? "cli.mid" : "cli.PDB");
+        const test::Outcome r = test::RunProgram(LYRANE_CLI, {kind, p, "-o", out});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(ReadBytes(path(kind == std::string("smf") ? "bytes.mid" : "bytes.PDB")),
+                 ReadBytes(out));
+    }
 }
 
 void MainformTest::helpShowsOurContents() {

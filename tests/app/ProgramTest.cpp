@@ -55,16 +55,17 @@ void ProgramTest::helpAndVersionNeedNoDisplay_data() {
                             << "Usage: lyrane-win [OPTION]... [--] [SONG.lrn]\n";
     QTest::newRow("-h") << "-h"
                         << "Usage: lyrane-win";
-    QTest::newRow("--version") << "--version" << QStringLiteral("lyrane-win %1\n").arg(LYRANE_VERSION);
+    QTest::newRow("--version") << "--version"
+                               << QStringLiteral("lyrane-win %1\n").arg(LYRANE_VERSION);
 }
 
 void ProgramTest::helpAndVersionNeedNoDisplay() {
     QFETCH(QString, option);
     QFETCH(QString, begins);
     // No display at all, and a platform that would fail: neither is needed.
-    const Outcome r = RunProgram(LYRANE_WIN, {option.toStdString()},
-                                 {.environment = {"DISPLAY=", "WAYLAND_DISPLAY=",
-                                                  "QT_QPA_PLATFORM=nonexistent"}});
+    const Outcome r = RunProgram(
+        LYRANE_WIN, {option.toStdString()},
+        {.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=nonexistent"}});
     QCOMPARE(r.status, 0);
     QVERIFY2(QString::fromStdString(r.out).startsWith(begins), r.out.c_str());
     QCOMPARE(r.err, std::string());
@@ -76,8 +77,7 @@ void ProgramTest::usageErrorsAndFailedStartUpsAreNoSuccess_data() {
     QTest::addColumn<int>("status");  // -1: any status but 0
     QTest::newRow("an unknown option") << QStringList{"--loud"} << "offscreen" << 2;
     QTest::newRow("a name that looks like an option") << QStringList{"-x.lrn"} << "offscreen" << 2;
-    QTest::newRow("no platform to show the window on")
-        << QStringList{} << "nonexistent" << -1;
+    QTest::newRow("no platform to show the window on") << QStringList{} << "nonexistent" << -1;
 }
 
 void ProgramTest::usageErrorsAndFailedStartUpsAreNoSuccess() {
