@@ -67,18 +67,18 @@ protected:
             GTEST_SKIP() << "pulseaudio and parec (Debian pulseaudio, pulseaudio-utils) are "
                             "not installed";
         ::chmod(m_runtime.path().c_str(), 0700);
-        m_environment = {"XDG_RUNTIME_DIR=" + m_runtime.path().string(),
-                         "HOME=" + m_runtime.path().string(),
-                         "PULSE_SERVER=unix:" + (m_runtime / "pulse/native").string(),
-                         "LYRANE_AUDIO="};
-        m_server.emplace(m_pulseaudio,
-                         std::vector<std::string>{"--daemonize=no", "--exit-idle-time=-1", "-n",
-                                                  "--use-pid-file=no", "-L",
-                                                  "module-null-sink sink_name=out", "-L",
-                                                  "module-native-protocol-unix"},
-                         test::RunOptions{.environment = m_environment});
+        m_environment = {
+            "XDG_RUNTIME_DIR=" + m_runtime.path().string(), "HOME=" + m_runtime.path().string(),
+            "PULSE_SERVER=unix:" + (m_runtime / "pulse/native").string(), "LYRANE_AUDIO="};
+        m_server.emplace(
+            m_pulseaudio,
+            std::vector<std::string>{"--daemonize=no", "--exit-idle-time=-1", "-n",
+                                     "--use-pid-file=no", "-L", "module-null-sink sink_name=out",
+                                     "-L", "module-native-protocol-unix"},
+            test::RunOptions{.environment = m_environment});
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!fs::exists(m_runtime / "pulse/native") && std::chrono::steady_clock::now() < deadline)
+        while (!fs::exists(m_runtime / "pulse/native") &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(fs::exists(m_runtime / "pulse/native")) << "the sound server did not start";
     }
@@ -93,9 +93,8 @@ protected:
                              "--latency-msec=5"},
                             {.environment = m_environment});
         std::this_thread::sleep_for(300ms);
-        const test::Outcome played =
-            test::RunProgram(command.front(), {command.begin() + 1, command.end()},
-                             {.environment = m_environment});
+        const test::Outcome played = test::RunProgram(
+            command.front(), {command.begin() + 1, command.end()}, {.environment = m_environment});
         EXPECT_EQ(played.status, 0) << played.err;
         std::this_thread::sleep_for(300ms);
         parec.signal(SIGINT);
