@@ -102,7 +102,7 @@ void LineEditor::dropEvent(QDropEvent* event) {
         QLineEdit::dropEvent(event);
         return;
     }
-    // The text as it goes in, dropped where the original would have been.
+    // The text as it goes in, dropped where the user let go of it.
     QMimeData fitted;
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
     fitted.setText(fitUserText(mime->text()));
