@@ -1,16 +1,19 @@
 // ReadSongFile on arbitrary bytes. A file that loads must come back as the same song
-// after WriteSongFile and a second ReadSongFile; one that does not load must have shown
-// exactly one warning and left the focus alone.
+// after WriteSongFile and a second ReadSongFile, having warned of each line limit it
+// passed; one that does not load must have shown exactly one warning and left the focus
+// alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "song/AtomicFile.h"
 #include "song/MemoryEditor.h"
+#include "song/Messages.h"
 #include "song/SongFile.h"
 
 namespace {
@@ -57,13 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(window.playFocused() == 0);
         return 0;
     }
-    Check(window.shown().empty());
     Check(window.playFocused() == 1);
     Check(!window.anyModified());
 
+    // A song read whole has shown a warning for each line limit it passed, and nothing
+    // else.
     const Song read = SongFromEditors(window);
-    Check(read.titleLines.size() <= kMaxTitleLines);
-    Check(read.eventLines.size() <= kMaxEventLines);
+    std::vector<std::string> warnings;
+    if (read.titleLines.size() > kMaxTitleLines) warnings.emplace_back(msg::kTitleTooLong);
+    if (read.eventLines.size() > kMaxEventLines) warnings.emplace_back(msg::kTooManySteps);
+    Check(window.shown().size() == warnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) Check(window.shown()[i].text == warnings[i]);
     // A title line beginning with ")TN" would have ended the title section, and no line
     // holds an LF: a line ends there.
     for (const std::string& line : read.titleLines) Check(line.rfind(")TN", 0) != 0);

@@ -29,6 +29,8 @@ public:
     }
     // Notes a change of something beside the paragraphs (a title, a tone).
     void noteOther() { note(0, 0, 0); }
+    // Forgets the changes gathered, for an owner that redraws from the whole song.
+    void discard() { m_changes.clear(); }
 
     // Applies the changes to items, one per paragraph (new paragraphs get a fresh
     // item), and returns for each paragraph whether it is new.

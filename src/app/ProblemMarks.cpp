@@ -1,6 +1,7 @@
 #include "app/ProblemMarks.h"
 
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 #include <algorithm>
@@ -52,6 +53,9 @@ ProblemMarks::ProblemMarks(const SongModel& model, MemoEditor& memo, MemoEditor&
         m_toneChanged = true;
         m_changes.noteOther();
     });
+    // What is in view changes with scrolling and with the editor's size.
+    connect(memo.verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_changes.noteOther(); });
     memo.viewport()->installEventFilter(this);
     title.viewport()->installEventFilter(this);
     m_changes.note(0, 0, static_cast<int>(model.events().paragraphCount()));
@@ -65,48 +69,49 @@ QTextCharFormat ProblemMarks::MarkFormat(const QString& toolTip) {
     return format;
 }
 
-QList<QTextEdit::ExtraSelection> ProblemMarks::paragraphMarks(int paragraph) const {
-    QList<QTextEdit::ExtraSelection> marks;
-    const LiveTimeline& events = m_model.events();
-    const auto p = static_cast<std::size_t>(paragraph);
-    if (events.lines(p).empty()) return marks;
-    const int firstLine = events.firstLine(p);
-    int placesOf = -1;
-    MemoEditor::LinePlaces places;
-    for (const TimelineToken& token : events.tokens(p)) {
-        if (token.playable()) continue;
-        if (placesOf != token.line) {
-            placesOf = token.line;
-            places = m_memo.linePlaces(firstLine + token.line);
-        }
-        const std::string& line = events.lines(p)[static_cast<std::size_t>(token.line)];
-        const std::size_t shown =
-            ShownTokenSize(std::string_view(line).substr(token.column, token.size));
-        const int from = places.positionOf(token.column);
-        const int to = std::max(places.positionOf(token.column + shown), from + 1);
-        marks.append(Mark(m_memo, from, std::min(to, places.position + places.length),
-                          TokenToolTip(token.problem)));
-    }
-    return marks;
-}
-
 void ProblemMarks::apply() {
-    const std::vector<bool> fresh = m_changes.takeInto(m_byParagraph);
-    bool changed = false;
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        if (!fresh[i]) continue;
-        m_byParagraph[i] = paragraphMarks(static_cast<int>(i));
-        changed = true;
-    }
-    if (changed || fresh.size() != m_lastParagraphs) {
-        m_lastParagraphs = fresh.size();
-        QList<QTextEdit::ExtraSelection> all;
-        all.reserve(qsizetype(m_model.events().problemCount()));
-        for (const auto& marks : m_byParagraph) all += marks;
-        m_memo.setSelectionLayer(MemoEditor::SelectionLayer::Problems, std::move(all));
-    }
+    m_changes.discard();
+    markEvents();
     if (std::exchange(m_titleChanged, false)) markTitle();
     if (std::exchange(m_toneChanged, false)) markTone();
+}
+
+void ProblemMarks::markEvents() {
+    // The displayed lines in view, and a screenful above and below, so that scrolling a
+    // little shows marks at once.
+    const QRect view = m_memo.viewport()->rect();
+    const int topLine = m_memo.lineAt(m_memo.cursorForPosition(view.topLeft()).position());
+    const int bottomLine = m_memo.lineAt(m_memo.cursorForPosition(view.bottomRight()).position());
+    const int span = std::max(1, bottomLine - topLine + 1);
+    const int firstShown = std::max(0, topLine - span);
+    const int lastShown = bottomLine + span;
+
+    QList<QTextEdit::ExtraSelection> marks;
+    const LiveTimeline& events = m_model.events();
+    for (std::size_t p = 0; p < events.paragraphCount(); ++p) {
+        const int firstLine = events.firstLine(p);
+        if (firstLine > lastShown) break;
+        const auto lines = static_cast<int>(events.lines(p).size());
+        if (firstLine + lines <= firstShown) continue;
+        int placesOf = -1;
+        MemoEditor::LinePlaces places;
+        for (const TimelineToken& token : events.tokens(p)) {
+            const int line = firstLine + token.line;
+            if (token.playable() || line < firstShown || line > lastShown) continue;
+            if (placesOf != line) {
+                placesOf = line;
+                places = m_memo.linePlaces(line);
+            }
+            const std::string& text = events.lines(p)[static_cast<std::size_t>(token.line)];
+            const std::size_t shown =
+                ShownTokenSize(std::string_view(text).substr(token.column, token.size));
+            const int from = places.positionOf(token.column);
+            const int to = std::max(places.positionOf(token.column + shown), from + 1);
+            marks.append(Mark(m_memo, from, std::min(to, places.position + places.length),
+                              TokenToolTip(token.problem)));
+        }
+    }
+    m_memo.setSelectionLayer(MemoEditor::SelectionLayer::Problems, std::move(marks));
 }
 
 void ProblemMarks::markTitle() {
@@ -137,6 +142,7 @@ QString ProblemMarks::MarkAt(const MemoEditor& editor, int position) {
 }
 
 bool ProblemMarks::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == m_memo.viewport()) m_changes.noteOther();
     if (event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);
     MemoEditor* editor = watched == m_memo.viewport()    ? &m_memo
                          : watched == m_title.viewport() ? &m_title

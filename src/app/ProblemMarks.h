@@ -18,8 +18,9 @@ class WavyUnderline;
 // The problems of the song marked where they stand, in red wavy lines with a tooltip
 // that names the problem: every bad token in Memo1, the title lines from the tenth on
 // in TrackName, and a tone outside 0 to 127 in Tone. The marks follow the song model,
-// paragraph by paragraph, from the event loop right after each change; they change no
-// text and no layout.
+// from the event loop right after each change; they change no text and no layout. Only
+// the marks of the lines in view (and a screenful around them) are drawn: a song with a
+// quarter of a million bad tokens costs no more to show than one with a few.
 class ProblemMarks : public QObject {
     Q_OBJECT
 
@@ -41,22 +42,19 @@ protected:
 
 private:
     void apply();
+    void markEvents();
     void markTitle();
     void markTone();
-    QList<QTextEdit::ExtraSelection> paragraphMarks(int paragraph) const;
 
     const SongModel& m_model;
     MemoEditor& m_memo;
     MemoEditor& m_title;
     LineEditor& m_tone;
     WavyUnderline* m_toneMark;
-    // The marks of each paragraph; their cursors move with the text, so the marks of
-    // paragraphs that did not change stay right as text before them changes.
-    std::vector<QList<QTextEdit::ExtraSelection>> m_byParagraph;
+    // Gathers the song's changes (and scrolling) into one marking from the event loop.
     ParagraphChanges m_changes;
     bool m_titleChanged = true;
     bool m_toneChanged = true;
-    std::size_t m_lastParagraphs = 0;
 };
 
 }  // namespace lyrane

@@ -16,6 +16,7 @@
 #include "app/AppResources.h"
 #include "app/RecentSongs.h"
 #include "app/TAbout.h"
+#include "app/WindowLimits.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/WindowFilters.h"
@@ -89,6 +90,7 @@ void TMainform::buildControls() {
     Memo1->setFont(ClassicFont("Courier New", 12));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setCharLimit(kMemo1Chars);
     SetBlackText(Memo1);
 
     New = MakeButton(client, "New", QStringLiteral("New"), {8, 152, 57, 25});

@@ -24,6 +24,7 @@ namespace lyrane {
 
 class EventColours;
 class FileDropFilter;
+class MemorySongWindow;
 class MenuKeyFilter;
 class ProblemMarks;
 class ProblemsWindow;
@@ -194,6 +195,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whether any of the four song editors has its modified flag set.
+    bool songModified() const;
+    // Places a song read whole into the editors, as a successful read leaves them.
+    void placeSong(MemorySongWindow& read);
+    // Hands the song to the player for Play (TMainformPlayback.cpp); false, after its
+    // box, when it cannot be played. The player then holds nothing.
+    bool loadForPlay(const Song& song);
+
     void buildControls();
     void buildMenu();
     void wire();

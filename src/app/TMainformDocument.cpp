@@ -1,20 +1,75 @@
 // The document commands: New, Open, Save, Save As, Exit, closing the window, the
 // command-line open and dropped files.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <expected>
+#include <filesystem>
 #include <string>
 
 #include "app/TMainform.h"
+#include "app/WindowLimits.h"
+#include "song/MemoryEditor.h"
 #include "song/Messages.h"
 #include "song/SongFile.h"
 
 namespace lyrane {
 
+namespace {
+
+// The song file at path opened for reading, or why it cannot be (the path and the
+// reason, for the box's details). Only a regular file is a song file: a FIFO would keep
+// the window waiting for a writer, a device may feed it bytes without end, a folder
+// holds none. Nothing blocks on the way.
+std::expected<std::FILE*, std::string> OpenSongStream(const std::string& path) {
+    auto failure = [&](std::string_view reason) {
+        return std::unexpected(path + ": " + std::string(reason));
+    };
+    auto systemFailure = [&] { return failure(std::strerror(errno)); };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return systemFailure();
+    if (!S_ISREG(info.st_mode)) return failure(msg::kNotARegularFile);
+    // The file checked above may be swapped before the open: it is checked again once
+    // open, and opened without waiting in any case.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return systemFailure();
+    auto closeWith = [fd](auto result) {
+        ::close(fd);
+        return result;
+    };
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return closeWith(systemFailure());
+    if (!S_ISREG(info.st_mode)) return closeWith(failure(msg::kNotARegularFile));
+    if (std::size_t(info.st_size) > kWindowSongFileBytes)
+        return closeWith(failure(std::string(msg::kSongFileTooLarge) + " (" +
+                                 std::to_string(info.st_size) + ")"));
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (stream == nullptr) return closeWith(systemFailure());
+    return stream;
+}
+
+// A path as the save dialog should be offered it: absolute, so that the dialog opens
+// in the song's folder whatever the working folder is. Bytes stay bytes.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+bool TMainform::songModified() const {
+    return Memo1->modified() || TrackName->modified() || Tone->modified() || Tempo->modified();
+}
+
 SaveAnswer TMainform::AskSaveChanges() {
-    if (!Memo1->modified() && !TrackName->modified() && !Tone->modified() && !Tempo->modified())
-        return SaveAnswer::NothingToSave;
+    if (!songModified()) return SaveAnswer::NothingToSave;
     const std::string text = SongFileName + std::string(msg::kFileChanged);
     const MessageAnswer answer = m_dialogs.show(text, MessageCaption::Lyrane, MessageIcon::Warning,
                                                 MessageButtons::YesNoCancel);
@@ -22,7 +77,9 @@ SaveAnswer TMainform::AskSaveChanges() {
         case MessageAnswer::Yes:
             // Save As even when the song has a file: the dialog shows in any case.
             SaveSongAs();
-            return SaveAnswer::Yes;
+            // Yes without a save (the dialog cancelled, the overwrite refused, the
+            // write failed) gives nothing up: the caller stops as on Cancel.
+            return songModified() ? SaveAnswer::Cancel : SaveAnswer::Yes;
         case MessageAnswer::No:
             return SaveAnswer::No;
         default:
@@ -49,21 +106,36 @@ void TMainform::OpenSong() {
 }
 
 void TMainform::OpenSongFile(const std::string& path) {
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    // A folder opens for reading here but holds no bytes to read; it is no file, and
-    // gets the same message as one that cannot be opened (a dropped folder, a folder
-    // on the command line).
-    struct stat info {};
-    if (stream && ::fstat(::fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(stream);
-        stream = nullptr;
-    }
+    const auto stream = OpenSongStream(path);
     if (!stream) {
-        m_dialogs.information(msg::kOpenFailed);
+        m_dialogs.information(msg::kOpenFailed, stream.error());
         return;
     }
-    if (ReadSongFile(*this, stream) != 0) return;  // it has shown its message
+    // The song is read into a model of the editors first and placed only once it is
+    // whole: a file that fails part way changes nothing in the window.
+    MemorySongWindow read;
+    read.recorder().echo = &m_dialogs;
+    if (ReadSongFile(read, *stream) != 0) return;  // it has shown its message
+    placeSong(read);
     setSongFile(path);
+}
+
+void TMainform::placeSong(MemorySongWindow& read) {
+    // One placement per editor: the title warns once however long it is, and the
+    // editors lay their lines out once. The song is the lines the editors display.
+    Memo1->setText(read.memo1Editor().text());
+    Tone->setText(read.toneEditor().text());
+    Tempo->setText(read.tempoEditor().text());
+    TrackName->setText(read.trackNameEditor().text());
+    Memo1->setModified(false);
+    TrackName->setModified(false);
+    Tone->setModified(false);
+    Tempo->setModified(false);
+    for (MemoEditor* editor : {TrackName, Memo1}) {
+        editor->scrollLines(-editor->lineCount());
+        editor->setCaret(0);
+    }
+    focusPlay();
 }
 
 void TMainform::SaveSong() {
@@ -77,7 +149,7 @@ void TMainform::SaveSong() {
 void TMainform::SaveSongAs() {
     // Each refused overwrite brings the dialog back, preset with the song's own name.
     for (;;) {
-        SaveDialog1.setFileName(SongFileName);
+        SaveDialog1.setFileName(AbsolutePath(SongFileName));
         if (!SaveDialog1.execute(m_dialogs)) return;
         const std::string path = SaveDialog1.fileName();
         if (::access(path.c_str(), F_OK) == 0) {
@@ -98,7 +170,9 @@ void TMainform::ExitProgram() {
 }
 
 void TMainform::OpenDroppedFile(const std::string& path) {
-    // No question first: a dropped file replaces the song. The path is used whole.
+    // A dropped file replaces the song as Open does: unsaved edits are asked about
+    // first. The path is used whole.
+    if (AskSaveChanges() == SaveAnswer::Cancel) return;
     OpenSongFile(path);
 }
 

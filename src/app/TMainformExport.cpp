@@ -46,9 +46,12 @@ void TMainform::ExportPdb() {
 }
 
 void TMainform::WriteSmfFile(const Song& song, const std::string& path) {
-    const auto image = BuildSmfImage(song);
+    // After any failure the player holds nothing: it never plays an earlier song in
+    // place of this one.
+    auto image = BuildSmfImage(song);
     // A tone out of range, or a song larger than a MIDI file can say: no file is touched.
     if (!image && image.error() != SmfFailure::BadNoteName) {
+        MediaPlayer1.close();
         m_dialogs.information(MessageFor(image.error()));
         return;
     }
@@ -57,10 +60,12 @@ void TMainform::WriteSmfFile(const Song& song, const std::string& path) {
     // dropped unwritten and the file at the path stays as it was.
     auto file = ReplacingFile::create(path);
     if (!file) {
+        MediaPlayer1.close();
         m_dialogs.information(MessageFor(file.error()));
         return;
     }
     if (!image) {
+        MediaPlayer1.close();
         m_dialogs.warning(msg::kDataError);
         SelectFirstBadToken(song);
         return;
@@ -68,14 +73,17 @@ void TMainform::WriteSmfFile(const Song& song, const std::string& path) {
     // The new file replaces the old one only once all of it is written; after any
     // failure the old file is as it was and nothing new is loaded.
     if (auto written = file->commit(*image); !written) {
+        MediaPlayer1.close();
         m_dialogs.information(MessageFor(written.error()));
         return;
     }
-    MediaPlayer1.setFileName(path);
+    // The player takes the bytes just written. The export itself has succeeded: a
+    // player that cannot take them (no soundfont, no audio output) is no failure of it,
+    // and the next Play tells what is wrong with the sound.
     try {
-        MediaPlayer1.open();
+        MediaPlayer1.load(std::move(*image));
     } catch (const std::exception&) {
-        m_dialogs.warning(msg::kCannotOpenMedia);
+        MediaPlayer1.close();
     }
 }
 

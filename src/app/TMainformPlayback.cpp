@@ -1,12 +1,6 @@
 // Play, Stop and the media player's notification: a series of playbacks, as many as
 // the repeat box asks, ended early by Stop.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/TMainform.h"
 #include "playback/Repeat.h"
@@ -16,36 +10,33 @@
 
 namespace lyrane {
 
-namespace {
-
-// A new private file (mode 0600, a name nobody can guess) in the user's temporary
-// folder, for the MIDI file of one Play. Nothing when it cannot be made.
-std::optional<std::string> MakePlayFile() {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = (folder != nullptr && *folder != '\0') ? folder : "/tmp";
-    if (pattern.back() != '/') pattern += '/';
-    pattern += "lyrane-play-XXXXXX.mid";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    return std::string(name.data());
+bool TMainform::loadForPlay(const Song& song) {
+    // The song goes to the player from memory: no file is written, so nothing is left
+    // in the temporary folder whatever ends the program, and a folder that cannot be
+    // written does not keep the song from playing.
+    auto image = BuildSmfImage(song);
+    if (!image) {
+        // What the player held before is let go: Play plays this song or nothing, never
+        // an earlier one.
+        MediaPlayer1.close();
+        if (image.error() == SmfFailure::BadNoteName) {
+            m_dialogs.warning(msg::kDataError);
+            SelectFirstBadToken(song);
+        } else {
+            m_dialogs.information(MessageFor(image.error()));
+        }
+        return false;
+    }
+    try {
+        MediaPlayer1.load(std::move(*image));
+    } catch (const std::exception& e) {
+        // What failed (the soundfont, the audio output, and why) in the box's details.
+        MediaPlayer1.close();
+        m_dialogs.warning(msg::kCannotOpenMedia, e.what());
+        return false;
+    }
+    return true;
 }
-
-// Removes the file when it goes out of scope, also when play() throws.
-class RemoveOnExit {
-public:
-    explicit RemoveOnExit(std::string path) : m_path(std::move(path)) {}
-    ~RemoveOnExit() { ::unlink(m_path.c_str()); }
-    RemoveOnExit(const RemoveOnExit&) = delete;
-    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
-private:
-    std::string m_path;
-};
-
-}  // namespace
 
 void TMainform::PlayClick() {
     const Song song = SongFromEditors(*this);
@@ -53,26 +44,16 @@ void TMainform::PlayClick() {
         m_dialogs.information(msg::kTitleNineLines);
         return;
     }
-    std::optional<RemoveOnExit> removal;
-    if (const auto path = MakePlayFile()) {
-        removal.emplace(*path);
-        WriteSmfFile(song, *path);
-    } else {
-        // No file to write to: what WriteSmfFile would say of a file it cannot create.
-        const auto image = BuildSmfImage(song);
-        m_dialogs.information(!image && image.error() == SmfFailure::ToneOutOfRange
-                                  ? msg::kToneOutOfRange
-                                  : msg::kOpenFailed);
-    }
+    const bool loaded = loadForPlay(song);
     playCount = 0;
     stopRequested = 0;
-    // Plays what the player holds: this song, or an earlier one when this one did not
-    // load; with nothing loaded it throws, and the exception box shows the error.
-    MediaPlayer1.play();
+    // A song that did not load plays nothing: its box has said why.
+    if (loaded) MediaPlayer1.play();
 }
 
 void TMainform::StopClick() {
     stopRequested = 1;
+    // With nothing loaded or nothing playing there is nothing to stop.
     MediaPlayer1.stop();
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "song/MessageBoxes.h"
 
@@ -42,6 +43,12 @@ public:
     // The message loop, until the main window has closed.
     int run() { return exec(); }
 
+    // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) are taken from now
+    // on and handed to onSignal on the thread of the message loop, between events (also
+    // inside a box's nested loop): a signal handler itself may do almost nothing. With
+    // no function, the signals act as by default again.
+    void catchEndSignals(std::function<void(int signal)> onSignal);
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
@@ -49,6 +56,8 @@ private:
     QString m_helpContents;
     MessageBoxes* m_exceptionBoxes = nullptr;
     QPointer<QTextBrowser> m_helpWindow;
+    std::function<void(int)> m_onEndSignal;
+    std::vector<int> m_caughtSignals;
 };
 
 // Shows an exception in the exception box of the running application.

@@ -8,9 +8,10 @@
 
 namespace lyrane {
 
-// The single-line editor: any characters, a character limit for what the user types
-// or pastes (text placed by the program is never cut), and a modified flag set by
-// the user's edits and cleared when the program sets the text.
+// The single-line editor: any character the song can hold, a character limit for what
+// the user types, pastes or drops (cut to fit; text placed by the program is never
+// cut), and a modified flag set by the user's edits and cleared when the program sets
+// the text. Characters Shift-JIS cannot write are refused and named at the caret.
 class LineEditor : public QLineEdit, public SingleLineEditor {
     Q_OBJECT
 
@@ -25,11 +26,21 @@ public:
     void setCharLimit(int limit);
     int charLimit() const { return m_charLimit; }
 
+    // Inserts text the user brings in at the caret, over the selection: without the
+    // characters the song cannot hold, cut to the room left. False when nothing of it
+    // went in (then nothing changed).
+    bool insertUserText(const QString& text);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QString fitUserText(const QString& text);
+
     int m_charLimit = 0;
 };
 

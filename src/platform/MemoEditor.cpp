@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "platform/InputRefusal.h"
+#include "platform/PaperColours.h"
 #include "platform/ShiftJis.h"
 
 namespace lyrane {
@@ -73,6 +75,7 @@ bool IsTypingKey(const QKeyEvent* event) {
 
 MemoEditor::MemoEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setUndoRedoEnabled(false);
+    UsePaperColours(this);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -339,21 +342,13 @@ int MemoEditor::roomFor() const {
 
 QString MemoEditor::fitToRoom(const QString& text) const {
     const int room = roomFor();
-    if (room == INT32_MAX) return text;
-    QString out;
-    int used = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QStringView piece(text.constData() + i, 1);
-        if (text[i].isHighSurrogate() && i + 1 < text.size()) piece = QStringView(text).mid(i, 2);
-        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-            piece = QStringView(text).mid(i, 2);
-        const int cost = piece == u"\r\n" ? 2 : AnsiLength(piece);
-        if (used + cost > room) break;
-        used += cost;
-        out += piece;
-        i += piece.size() - 1;
-    }
-    return out;
+    return room == INT32_MAX ? text : FitToRoom(text, room);
+}
+
+QString MemoEditor::acceptInput(const QString& text) {
+    ShiftJisInput input = AcceptShiftJis(text);
+    ShowRefusedCharacters(this, viewport()->mapTo(this, cursorRect().bottomLeft()), input.refused);
+    return std::move(input.accepted);
 }
 
 void MemoEditor::keyPressEvent(QKeyEvent* event) {
@@ -363,13 +358,19 @@ void MemoEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const QString typed = enter ? QStringLiteral("\n") : event->text();
-    if (m_charLimit > 0 && AnsiLength(typed) > roomFor()) {
+    // A character the song cannot hold is refused, as one beyond the limit is.
+    const QString typed = enter ? QStringLiteral("\n") : acceptInput(event->text());
+    if (typed.isEmpty() || (m_charLimit > 0 && AnsiLength(typed) > roomFor())) {
         event->accept();  // refused: the editor is full
         return;
     }
     m_typing = true;
-    if (enter) {
+    if (!enter && typed != event->text()) {
+        // Typed in its JIS form: the character goes in as the song holds it.
+        QKeyEvent songForm(event->type(), event->key(), event->modifiers(), typed,
+                           event->isAutoRepeat(), std::uint16_t(event->count()));
+        QPlainTextEdit::keyPressEvent(&songForm);
+    } else if (enter) {
         // A plain line break whatever the modifiers (Shift+Enter would insert U+2028).
         QTextCursor c = textCursor();
         c.insertText(QStringLiteral("\n"));
@@ -383,9 +384,9 @@ void MemoEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 void MemoEditor::inputMethodEvent(QInputMethodEvent* event) {
-    if (m_charLimit > 0 && !event->commitString().isEmpty()) {
-        event->setCommitString(fitToRoom(event->commitString()), event->replacementStart(),
-                               event->replacementLength());
+    if (!event->commitString().isEmpty()) {
+        event->setCommitString(fitToRoom(acceptInput(event->commitString())),
+                               event->replacementStart(), event->replacementLength());
     }
     m_typing = !event->commitString().isEmpty();
     QPlainTextEdit::inputMethodEvent(event);
@@ -402,8 +403,9 @@ void MemoEditor::insertFromMimeData(const QMimeData* source) {
     if (!source || source->hasUrls() || !source->hasText()) return;
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QString fitted = fitToRoom(text);
-    if (fitted.isEmpty() && !text.isEmpty() && textCursor().selectedText().isEmpty()) return;
+    const QString fitted = fitToRoom(acceptInput(text));
+    // Nothing of it goes in: refused whole, and the selection stays.
+    if (fitted.isEmpty() && !text.isEmpty()) return;
     m_typingRun = false;
     QTextCursor c = textCursor();
     c.insertText(fitted);

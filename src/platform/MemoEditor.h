@@ -111,6 +111,8 @@ private:
     void onContentsChange(int position, int removed, int added);
     int roomFor() const;  // characters the current selection may be replaced with
     QString fitToRoom(const QString& text) const;
+    // The characters of text the song can hold; the others are named at the caret.
+    QString acceptInput(const QString& text);
 
     bool m_modified = false;
     int m_charLimit = 0;

@@ -5,19 +5,30 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/FileNames.h"
+
 namespace lyrane {
 
 MessageAnswer QtDialogs::show(std::string_view text, MessageCaption caption, MessageIcon icon,
                               MessageButtons buttons) {
+    return showWithDetails(text, {}, caption, icon, buttons);
+}
+
+MessageAnswer QtDialogs::showWithDetails(std::string_view text, std::string_view details,
+                                         MessageCaption caption, MessageIcon icon,
+                                         MessageButtons buttons) {
     QMessageBox box(m_parent);
     box.setWindowModality(Qt::ApplicationModal);
     // Always plain text: a path or an exception message that happens to look like
     // markup (a file named "<b>.lrn") must be shown as it stands, line breaks kept.
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    // No caption: the platform's default, the application's own name.
+    // No caption: the program's own name, as the user knows it (not its file name).
     box.setWindowTitle(caption == MessageCaption::Lyrane ? QStringLiteral("Lyrane")
-                                                         : QApplication::applicationDisplayName());
+                                                         : QStringLiteral("Lyrane Win"));
+    // The details (what failed: a path, the system's reason) behind the box's button.
+    if (!details.empty())
+        box.setDetailedText(QString::fromUtf8(details.data(), qsizetype(details.size())));
     switch (icon) {
         case MessageIcon::Information:
             box.setIcon(QMessageBox::Information);
@@ -89,11 +100,20 @@ std::optional<std::string> QtDialogs::fileName(const FileDialogRequest& request,
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);  // the file need not exist
     }
-    if (!request.fileName.empty()) dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+    if (!request.fileName.empty()) {
+        // Qt can open a folder only by a name it can write back; from the first folder
+        // whose name is no UTF-8 on, the path is given relative to the folder above it,
+        // and the dialog's answer is mapped back to the bytes (PathBytes).
+        const auto [folder, rest] = SplitAtFirstLossyFolder(request.fileName);
+        if (!folder.empty()) dialog.setDirectory(QFile::decodeName(folder.c_str()));
+        dialog.selectFile(QFile::decodeName(rest.c_str()));
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
-    return QFile::encodeName(files.first()).toStdString();
+    // The name the dialog was given comes back as its own bytes, also when Qt could only
+    // show it with replacement characters.
+    return PathBytes(files.first(), request.fileName);
 }
 
 }  // namespace lyrane

@@ -8,7 +8,7 @@
 namespace lyrane {
 
 // The real boxes and dialogs: QMessageBox and Qt's own QFileDialog, modal to the
-// application.
+// application. A box without a caption shows the program's name, "Lyrane Win".
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
@@ -16,6 +16,9 @@ public:
 
     MessageAnswer show(std::string_view text, MessageCaption caption, MessageIcon icon,
                        MessageButtons buttons) override;
+    MessageAnswer showWithDetails(std::string_view text, std::string_view details,
+                                  MessageCaption caption, MessageIcon icon,
+                                  MessageButtons buttons) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
 

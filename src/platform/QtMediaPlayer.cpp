@@ -4,8 +4,9 @@
 
 namespace lyrane {
 
-QtMediaPlayer::QtMediaPlayer(SynthesizerStart synthesizer, QObject* parent)
-    : QObject(parent), m_player(std::move(synthesizer)) {
+QtMediaPlayer::QtMediaPlayer(SynthesizerStart synthesizer, FluidMediaPlayerOptions options,
+                             QObject* parent)
+    : QObject(parent), m_player(std::move(synthesizer), std::move(options)) {
     // On the audio thread: only post. The event is dropped with this object if it is
     // gone before the event is handled.
     m_player.setPlaybackEnded([this](FluidMediaPlayer::PlaybackId id) {

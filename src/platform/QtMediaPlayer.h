@@ -19,7 +19,8 @@ class QtMediaPlayer : public QObject, public MediaPlayer {
     Q_OBJECT
 
 public:
-    explicit QtMediaPlayer(SynthesizerStart synthesizer, QObject* parent = nullptr);
+    explicit QtMediaPlayer(SynthesizerStart synthesizer, FluidMediaPlayerOptions options = {},
+                           QObject* parent = nullptr);
     ~QtMediaPlayer() override;
 
     void setFileName(const std::string& path) override { m_player.setFileName(path); }
@@ -28,6 +29,7 @@ public:
     void play() override { m_player.play(); }
     void rewind() override { m_player.rewind(); }
     void stop() override { m_player.stop(); }
+    void close() override { m_player.close(); }
     void setNotify(std::function<void()> onNotify) override { m_notify = std::move(onNotify); }
     std::optional<std::int64_t> currentTick() const override { return m_player.currentTick(); }
     void setSpeed(double factor) override { m_player.setSpeed(factor); }

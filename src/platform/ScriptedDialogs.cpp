@@ -11,7 +11,13 @@ void ScriptedDialogs::runDuring() {
 
 MessageAnswer ScriptedDialogs::show(std::string_view text, MessageCaption caption, MessageIcon icon,
                                     MessageButtons buttons) {
-    m_boxes.push_back({std::string(text), caption, icon, buttons});
+    return showWithDetails(text, {}, caption, icon, buttons);
+}
+
+MessageAnswer ScriptedDialogs::showWithDetails(std::string_view text, std::string_view details,
+                                               MessageCaption caption, MessageIcon icon,
+                                               MessageButtons buttons) {
+    m_boxes.push_back({std::string(text), caption, icon, buttons, std::string(details)});
     runDuring();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     if (m_answers.empty()) {

@@ -20,6 +20,7 @@ public:
         MessageCaption caption;
         MessageIcon icon;
         MessageButtons buttons;
+        std::string details{};  // what the box tells on demand; empty for none
         friend bool operator==(const Box&, const Box&) = default;
     };
     struct FileRequest {
@@ -36,6 +37,9 @@ public:
 
     MessageAnswer show(std::string_view text, MessageCaption caption, MessageIcon icon,
                        MessageButtons buttons) override;
+    MessageAnswer showWithDetails(std::string_view text, std::string_view details,
+                                  MessageCaption caption, MessageIcon icon,
+                                  MessageButtons buttons) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
 

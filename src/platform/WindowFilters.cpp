@@ -55,6 +55,12 @@ void FileDropFilter::watch(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
+std::string LocalFileBytes(const QUrl& url) {
+    // The URL carries the name's bytes percent-encoded; Qt's decoded form is text and
+    // would lose the bytes of a name that is no UTF-8.
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 namespace {
 bool HasLocalFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return false;
@@ -86,9 +92,12 @@ bool FileDropFilter::eventFilter(QObject* watched, QEvent* event) {
             // The first file only; any further ones are ignored.
             for (const QUrl& url : drop->mimeData()->urls()) {
                 if (!url.isLocalFile()) continue;
-                const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+                const std::string path = LocalFileBytes(url);
                 drop->acceptProposedAction();
-                Guarded([&] { m_onDrop(path); });
+                // Taken up once the drop is over: the file manager is not kept waiting
+                // while a question about unsaved edits is open.
+                QMetaObject::invokeMethod(
+                    this, [this, path] { Guarded([&] { m_onDrop(path); }); }, Qt::QueuedConnection);
                 return true;
             }
             drop->ignore();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QUrl;
 class QWidget;
 
 namespace lyrane {
@@ -35,9 +36,12 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The bytes of a local file's path named by a file URL, whatever their encoding.
+std::string LocalFileBytes(const QUrl& url);
+
 // Files dropped from a file manager on the watched widgets: the first local file's
-// path, whole, goes to the handler. Until accepting is switched on, file drags are
-// refused; text drags are left to the widgets.
+// path, whole and as bytes, goes to the handler, once the drop event is over. Until accepting is
+// switched on, file drags are refused; text drags are left to the widgets.
 class FileDropFilter : public QObject {
     Q_OBJECT
 

@@ -23,8 +23,8 @@ bool IsMidiFile(const Bytes& image) {
 
 }  // namespace
 
-FluidMediaPlayer::FluidMediaPlayer(SynthesizerStart synthesizer)
-    : m_start(std::move(synthesizer)) {}
+FluidMediaPlayer::FluidMediaPlayer(SynthesizerStart synthesizer, FluidMediaPlayerOptions options)
+    : m_start(std::move(synthesizer)), m_options(std::move(options)) {}
 
 FluidMediaPlayer::~FluidMediaPlayer() {
     if (!m_synth) return;
@@ -35,10 +35,20 @@ FluidMediaPlayer::~FluidMediaPlayer() {
 
 Synthesizer& FluidMediaPlayer::startedSynthesizer() {
     if (!m_synth) {
+        // A synthesizer that failed is tried again: the soundfont may have been
+        // installed, the sound server started since.
+        if (m_startFailed && m_options.restart) {
+            m_start = m_options.restart();
+            m_startFailed = false;
+        }
         const SynthesizerResult& started = m_start.get();
         if (!started) {
-            std::fprintf(stderr, "lyrane: %s\n", started.error().c_str());
+            m_startFailed = true;
             throw MediaPlayerError(started.error());
+        }
+        if (m_options.requireSound && !(*started)->outputFailure().empty()) {
+            m_startFailed = true;
+            throw MediaPlayerError((*started)->outputFailure());
         }
         m_synth = *started;
         m_synth->attach(this);
@@ -116,14 +126,20 @@ void FluidMediaPlayer::rewind() {
 }
 
 void FluidMediaPlayer::stop() {
-    if (!m_synth) throw MediaPlayerError(kNotOpen);
+    if (!m_synth) return;
     std::lock_guard lock(m_synth->renderLock());
-    if (!m_loaded) throw MediaPlayerError(kNotOpen);
-    if (!m_playing) return;
-    // The FluidSynth player keeps its position; play() goes on from there.
+    if (!m_loaded || !m_playing) return;
+    // The FluidSynth player keeps its position; play() goes on from there. Silent at
+    // once: the sounding notes are cut, not released.
     fluid_player_stop(m_player);
-    fluid_synth_all_notes_off(m_synth->synth(), -1);
+    fluid_synth_all_sounds_off(m_synth->synth(), -1);
     endLocked();
+}
+
+void FluidMediaPlayer::close() {
+    if (!m_synth) return;
+    std::lock_guard lock(m_synth->renderLock());
+    closeLocked();
 }
 
 void FluidMediaPlayer::setNotify(std::function<void()> onNotify) {
@@ -185,7 +201,10 @@ void FluidMediaPlayer::rendered() {
     // The last tick reached is the musical end; FluidSynth itself would only call the
     // song done seconds later. A file it could not load ends at once.
     if (m_endReached || fluid_player_get_status(m_player) == FLUID_PLAYER_DONE) {
-        fluid_player_stop(m_player);
+        // The last notes die away: they are released, and the FluidSynth player goes
+        // before its next run, in which a stopped player would cut every voice.
+        fluid_synth_all_notes_off(m_synth->synth(), -1);
+        dropPlayerLocked();
         m_fromStart = true;
         m_endReached = false;
         endLocked();

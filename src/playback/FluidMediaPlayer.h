@@ -17,9 +17,20 @@
 
 namespace lyrane {
 
+// How a FluidMediaPlayer gets its synthesizer.
+struct FluidMediaPlayerOptions {
+    // A new start for a synthesizer that failed to start: the next load tries again with
+    // it. None: the first failure stands.
+    std::function<SynthesizerStart()> restart{};
+    // A synthesizer whose system audio output could not be opened counts as failed: no
+    // playback that nobody hears. Otherwise it plays on the silent output.
+    bool requireSound = false;
+};
+
 // The media player over a FluidSynth synthesizer. The song is held in memory from
 // open() on, so it stays playable after its file is gone. Each playback that ends (its
-// last tick reached, or stopped) gives one notification, on the audio thread.
+// last tick reached, or stopped) gives one notification, on the audio thread. A
+// playback that reaches its end lets its last notes die away; Stop silences at once.
 //
 // Position: after open() and rewind() the start; after stop() where it stopped; after a
 // playback ran to its end the start again. Loading another song or rewinding during a
@@ -29,7 +40,7 @@ public:
     using PlaybackId = std::uint64_t;
 
     // The synthesizer may still be starting; the first open() waits for it.
-    explicit FluidMediaPlayer(SynthesizerStart synthesizer);
+    explicit FluidMediaPlayer(SynthesizerStart synthesizer, FluidMediaPlayerOptions options = {});
     ~FluidMediaPlayer() override;
     FluidMediaPlayer(const FluidMediaPlayer&) = delete;
     FluidMediaPlayer& operator=(const FluidMediaPlayer&) = delete;
@@ -39,6 +50,7 @@ public:
     void play() override;
     void rewind() override;
     void stop() override;
+    void close() override;
     // Called on the audio thread for each ended playback that is still the latest.
     void setNotify(std::function<void()> onNotify) override;
 
@@ -81,6 +93,8 @@ private:
     void endLocked();
 
     SynthesizerStart m_start;
+    FluidMediaPlayerOptions m_options;
+    bool m_startFailed = false;  // m_start failed: the next load restarts, when it can
     std::shared_ptr<Synthesizer> m_synth;
     std::string m_fileName;
 

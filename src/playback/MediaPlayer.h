@@ -11,7 +11,7 @@
 namespace lyrane {
 
 // Raised by a media player that cannot do what it was asked: a file it cannot
-// load, Play or Stop with nothing loaded.
+// load, Play with nothing loaded. Its text says what failed (a path, a reason).
 class MediaPlayerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -33,9 +33,12 @@ public:
     virtual void load(Bytes image) = 0;
     // Moves the position to the start; no notification.
     virtual void rewind() = 0;
-    // Stops playing; the playback it ends still sends its notification. Throws when
-    // nothing is loaded.
+    // Stops playing, silent at once; the playback it ends still sends its notification.
+    // With nothing loaded or nothing playing it does nothing.
     virtual void stop() = 0;
+    // Lets go of the loaded song: nothing is loaded afterwards, and a playback running
+    // ends without a notification.
+    virtual void close() = 0;
     // Called once per ended playback (its end reached, or stopped), on the thread
     // that owns the player (the window's thread for the window's player).
     virtual void setNotify(std::function<void()> onNotify) = 0;

@@ -135,15 +135,27 @@ bool Synthesizer::startDriver() {
     // driver that cannot open its device fails within milliseconds. ALSA's library
     // writes its failures to standard error itself, so it is only tried where a sound
     // card has a playback device.
+    std::string failures;
     for (const char* driver : {"pulseaudio", "alsa"}) {
-        if (std::string_view(driver) == "alsa" && !HasAlsaPlaybackDevice()) continue;
+        if (std::string_view(driver) == "alsa" && !HasAlsaPlaybackDevice()) {
+            failures += "; alsa: no playback device in /dev/snd";
+            continue;
+        }
         if (fluid_settings_setstr(m_settings, "audio.driver", driver) != FLUID_OK) continue;
         m_driver = new_fluid_audio_driver2(m_settings, &Synthesizer::ProcessDriverBuffer, this);
         if (m_driver != nullptr) {
             m_outputName = driver;
             return true;
         }
+        if (std::string_view(driver) == "pulseaudio") {
+            const char* server = std::getenv("PULSE_SERVER");
+            failures += "; pulseaudio: no sound server answered";
+            if (server != nullptr && *server != '\0') failures += std::string(" at ") + server;
+        } else {
+            failures += std::string("; ") + driver + ": the playback device did not open";
+        }
     }
+    m_outputFailure = "no audio output" + failures;
     return false;
 }
 

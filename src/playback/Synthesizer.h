@@ -64,6 +64,9 @@ public:
     // "pulseaudio", "alsa", "silent" or "none".
     const std::string& outputName() const { return m_outputName; }
     const std::string& soundfontPath() const { return m_soundfont; }
+    // Why the system's audio output could not be opened (the silent output plays
+    // instead); empty when it opened or was not asked for.
+    const std::string& outputFailure() const { return m_outputFailure; }
     double sampleRate() const { return m_sampleRate; }
     // Voices still sounding (releases included).
     int activeVoices();
@@ -86,6 +89,7 @@ private:
     fluid_audio_driver_t* m_driver = nullptr;
     std::string m_outputName = "none";
     std::string m_soundfont;
+    std::string m_outputFailure;
     double m_sampleRate = 44100.0;
 
     std::mutex m_renderLock;

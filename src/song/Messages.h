@@ -25,6 +25,13 @@ inline constexpr std::string_view kWillSaveAs = "\nという名前で保存し�
 inline constexpr std::string_view kCannotOpenMedia = "ファイルを開けません";
 inline constexpr std::string_view kFileChanged =
     "\nこのファイルは更新されています。\n\n保存しますか？";  // after SongFileName
+// After the characters named, each as 「é」(U+00E9): why the editor refused them.
+inline constexpr std::string_view kNotInShiftJis =
+    "は曲ファイルの文字コード(Shift-JIS)にない文字のため入力できません";
+// Why a file was not opened, told in a box's details after the path.
+inline constexpr std::string_view kNotARegularFile = "通常のファイルではありません";
+inline constexpr std::string_view kSongFileTooLarge =
+    "ウィンドウで開ける曲ファイルは1MiB(1048576バイト)までです";
 inline constexpr std::string_view kFileExists =
     "\nこのファイルは既に存在します。\n\n上書きしますか？";  // after the chosen path
 

@@ -150,12 +150,12 @@ int ReadSongFile(SongWindow& window, std::FILE* stream) {
 
     MultiLineEditor& trackName = window.trackName();
     trackName.clear();
-    for (int placed = 0;; ++placed) {
+    int titleLines = 0;
+    for (;; ++titleLines) {
         // The title section ends at the tone marker; a file that ends before it is
         // not a song.
         if (!need()) return fail(msg::kNotLyraneData);
         if (BeginsWith(line.text, ")TN")) break;
-        if (placed == kMaxTitleLines) return fail(msg::kTitleTooLong);
         Place(trackName, line);
     }
 
@@ -168,14 +168,20 @@ int ReadSongFile(SongWindow& window, std::FILE* stream) {
 
     MultiLineEditor& memo1 = window.memo1();
     memo1.clear();
-    for (int placed = 0;; ++placed) {
+    int eventLines = 0;
+    for (;; ++eventLines) {
         const ReadResult result = reader.read(line);
         if (result == ReadResult::End) break;
         // A read error is not the end of the song: events would be lost silently.
         if (result == ReadResult::Error) return fail(msg::kNotLyraneData);
-        if (placed == kMaxEventLines) return fail(msg::kTooManySteps);
         Place(memo1, line);
     }
+    // Beyond a limit the song is still read whole, after one warning: the window writes
+    // the lines it displays, so a song it saved may hold more lines than a limit, and it
+    // must open again. The warnings come once the song is whole, so that a file that
+    // fails shows its failure alone.
+    if (titleLines > kMaxTitleLines) window.messages().warning(msg::kTitleTooLong);
+    if (eventLines > kMaxEventLines) window.messages().warning(msg::kTooManySteps);
 
     ClearModifiedFlags(window);
     reader.close();

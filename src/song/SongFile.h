@@ -18,7 +18,8 @@ inline constexpr std::string_view kTempoMarker =
     ")TP---------------------------------------------------------";
 inline constexpr std::string_view kEventMarker =
     ")EV---------------------------------------------------------";
-// The most title and event lines a song file may hold.
+// The most title and event lines a song file should hold: a file with more is read
+// whole, after one warning for each limit passed.
 inline constexpr int kMaxTitleLines = 102;
 inline constexpr int kMaxEventLines = 652;
 
@@ -35,6 +36,8 @@ bool WriteSongFile(SongWindow& window, const std::string& path);
 // bytes. Closes the stream in every case. 0 on success, -1 on failure (after its
 // own message). A stream of more than kMaxSongFileSize bytes (64 MiB) is not a song:
 // reading stops there with the format message, having held no more than that.
+// A title of more than kMaxTitleLines lines or more than kMaxEventLines event lines is
+// read whole after its warning.
 int ReadSongFile(SongWindow& window, std::FILE* stream);
 
 }  // namespace lyrane

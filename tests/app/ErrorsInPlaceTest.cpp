@@ -10,11 +10,13 @@
 #include <QImage>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolTip>
+#include <set>
 
 #include "app/EventColours.h"
 #include "app/ProblemMarks.h"
@@ -111,6 +113,7 @@ private slots:
     void marksOnTheExactTokenRange_data();
     void marksOnTheExactTokenRange();
     void tooltipNamesTheProblemUnderTheMouse();
+    void marksFollowTheView();
     void liveModelAgreesWithAWholeScanAfterEveryEdit();
     void titleAndToneAreMarkedInTheirEditors();
     void quietColoursNeverRedAndNeverAnEdit();
@@ -210,6 +213,31 @@ void ErrorsInPlaceTest::tooltipNamesTheProblemUnderTheMouse() {
     QCOMPARE(tipAt(11), TokenTip(TokenProblem::BadLength));
     QCOMPARE(tipAt(1), QString());  // a good note
     QToolTip::hideText();
+}
+
+void ErrorsInPlaceTest::marksFollowTheView() {
+    // Marks are drawn for the lines in view and a screenful around them, so that a song
+    // of many bad tokens opens and scrolls at once; the lines scrolled to get theirs.
+    TestWindow w;
+    QVERIFY(w.show());
+    MemoEditor* memo = w.form->Memo1;
+    std::vector<std::string> lines(2000, "x4 c496 y4");
+    memo->setText(test::Joined(lines));
+    TestWindow::settle();
+    auto markedLines = [&] {
+        std::set<int> marked;
+        for (const Mark& m : MarksOf(*memo)) marked.insert(memo->lineAt(m.from));
+        return marked;
+    };
+    std::set<int> marked = markedLines();
+    QVERIFY(marked.count(0) == 1);
+    QVERIFY(marked.size() < 200);
+    QCOMPARE(MarksOf(*memo).size(), 2 * marked.size());
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    TestWindow::settle();
+    marked = markedLines();
+    QVERIFY(marked.count(1999) == 1);
+    QVERIFY(marked.count(0) == 0);
 }
 
 void ErrorsInPlaceTest::liveModelAgreesWithAWholeScanAfterEveryEdit() {

@@ -26,6 +26,7 @@
 #include "song/Messages.h"
 #include "song/PdbImage.h"
 #include "song/SmfImage.h"
+#include "support/FailingFileOps.h"
 #include "support/Files.h"
 #include "support/RecordingPlayer.h"
 #include "support/SongText.h"
@@ -55,9 +56,6 @@ Box Warn(std::string_view text) {
 }
 Box PathBox(const std::string& path) {
     return Info(path + std::string(msg::kWillSaveAs));
-}
-Box ExceptionBox(std::string_view text) {
-    return {std::string(text), MessageCaption::None, MessageIcon::Error, MessageButtons::Ok};
 }
 
 // The files in a folder.
@@ -95,28 +93,7 @@ struct Window {
 const std::vector<std::string> kTitle = {"Tune"};
 const std::vector<std::string> kEvents = {"c496 d496 e496", "/ a comment", "f4192"};
 
-// Makes the next write of WriteFileReplacing fail at the given step.
-class FailingFileOps {
-public:
-    explicit FailingFileOps(WriteFailure failure) : m_saved(detail::ReplacingFileOps()) {
-        auto& ops = detail::ReplacingFileOps();
-        if (failure == WriteFailure::Write)
-            ops.write = [](int, const void*, std::size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-        if (failure == WriteFailure::Close)
-            ops.close = [](int fd) {
-                ::close(fd);
-                errno = EIO;
-                return -1;
-            };
-    }
-    ~FailingFileOps() { detail::ReplacingFileOps() = m_saved; }
-
-private:
-    detail::FileOps m_saved;
-};
+using test::FailingFileOps;
 
 }  // namespace
 
@@ -142,7 +119,7 @@ private slots:
     void unopenablePath();
     void failedWritesAndClosesKeepTheOldFile_data();
     void failedWritesAndClosesKeepTheOldFile();
-    void playerCannotOpenTheWrittenFile();
+    void anExportWrittenShowsNoPlayerFailure();
     void pdbEventTextLimit();
     void repeatCounts_data();
     void repeatCounts();
@@ -150,16 +127,15 @@ private slots:
     void stopInTheSecondOfThreeThenPlayAgain();
     void stopWhenNothingWasLoaded();
     void tenTitleLinesTouchNothing();
-    void badNoteAfterAnEarlierPlayPlaysTheEarlierSong();
-    void firstPlayWithTone200ShowsToneThenNotOpen();
-    void playFailures_data();
-    void playFailures();
-    void playFileIsPrivateAndRemoved();
+    void aSongThatCannotPlayPlaysNothing_data();
+    void aSongThatCannotPlayPlaysNothing();
+    void playWritesNoFile();
     void realPlayerRepeatsAndLeavesNoFile();
     void realPlayerStopGivesOneNotification();
     void realPlayerNotifiesInsideANestedLoop();
     void realPlayerPlayDuringASeriesStartsANewOne();
-    void realPlayerWithoutSoundfont();
+    void realPlayerWithoutSoundfontSaysWhyAndTriesAgain();
+    void realPlayerWithoutAudioOutputSaysWhy();
     void realPlayerGoneDuringAPlayback();
 
 private:
@@ -210,8 +186,7 @@ void ExportPlaybackTest::exportSmfWritesBesideTheSongAndLoadsThePlayer() {
     w.form->setSongFile(path("tune.lrn"));
     w.form->SaveMIDIM1->trigger();
     QCOMPARE(w.boxes(), std::vector<Box>{PathBox(path("tune.mid"))});
-    QCOMPARE(player.calls, (std::vector<std::string>{"setFileName", "open"}));
-    QCOMPARE(player.fileName, path("tune.mid"));
+    QCOMPARE(player.calls, std::vector<std::string>{"load"});
     const std::string written = ReadBytes(path("tune.mid"));
     QCOMPARE(written, AsText(*BuildSmfImage(w.song())));
     QCOMPARE(player.openedBytes, written);
@@ -220,7 +195,7 @@ void ExportPlaybackTest::exportSmfWritesBesideTheSongAndLoadsThePlayer() {
     w.form->ExporttoPDB1->trigger();
     QCOMPARE(w.boxes(), std::vector<Box>{PathBox(path("tune.PDB"))});
     QCOMPARE(ReadBytes(path("tune.PDB")), AsText(BuildPdbImage(w.song(), "tune.lrn")));
-    QCOMPARE(player.calls.size(), std::size_t{2});  // Export to PDB leaves the player alone
+    QCOMPARE(player.calls.size(), std::size_t{1});  // Export to PDB leaves the player alone
 }
 
 void ExportPlaybackTest::exportPaths_data() {
@@ -274,7 +249,7 @@ void ExportPlaybackTest::shortSongFileNameExportsToTheCurrentFolder() {
     const std::string pdb = ReadBytes(path("ab.PDB"));
     QDir::setCurrent(before);
     QCOMPARE(boxes, (std::vector<Box>{PathBox("ab.mid"), PathBox("ab.PDB")}));
-    QCOMPARE(player.fileName, std::string("ab.mid"));
+    QCOMPARE(player.openedBytes, smf);
     QCOMPARE(smf, AsText(*BuildSmfImage(w.song())));
     QCOMPARE(pdb, AsText(BuildPdbImage(w.song(), "ab")));
 }
@@ -293,7 +268,7 @@ void ExportPlaybackTest::exportPathsThatAreFolders() {
                                           PathBox(path("tune.PDB")), Info(msg::kOpenFailed)}));
     QVERIFY(std::filesystem::is_directory(path("tune.mid")));
     QVERIFY(std::filesystem::is_directory(path("tune.PDB")));
-    QVERIFY(player.calls.empty());
+    QCOMPARE(player.calls, std::vector<std::string>{"close"});  // a failed export empties it
     QCOMPARE(Listing(m_dir->path()).size(), std::size_t{2});
 }
 
@@ -350,7 +325,7 @@ void ExportPlaybackTest::smfToneOutOfRange() {
     w.form->Ex2SMF->click();
     QCOMPARE(w.boxes(), (std::vector<Box>{Info(msg::kToneOutOfRange), PathBox(path("tune.mid"))}));
     QCOMPARE(ReadBytes(path("tune.mid")), std::string("earlier export"));
-    QVERIFY(player.calls.empty());
+    QCOMPARE(player.calls, std::vector<std::string>{"close"});
 }
 
 void ExportPlaybackTest::pdbToneOutOfRangeIsWritten() {
@@ -373,7 +348,7 @@ void ExportPlaybackTest::smfBadNoteKeepsTheFileAtThePath() {
     w.form->Ex2SMF->click();
     QCOMPARE(w.boxes(), (std::vector<Box>{Warn(msg::kDataError), PathBox(path("tune.mid"))}));
     QCOMPARE(ReadBytes(path("tune.mid")), std::string("earlier export"));
-    QVERIFY(player.calls.empty());
+    QCOMPARE(player.calls, std::vector<std::string>{"close"});
     // Nothing left beside it either.
     QCOMPARE(Listing(m_dir->path()), std::vector<std::string>{"tune.mid"});
 }
@@ -395,7 +370,7 @@ void ExportPlaybackTest::unopenablePath() {
     QCOMPARE(w.boxes(),
              (std::vector<Box>{Info(msg::kOpenFailed), PathBox(path("missing/tune.mid")),
                                PathBox(path("missing/tune.PDB")), Info(msg::kOpenFailed)}));
-    QVERIFY(player.calls.empty());
+    QCOMPARE(player.calls, std::vector<std::string>{"close"});
 }
 
 void ExportPlaybackTest::failedWritesAndClosesKeepTheOldFile_data() {
@@ -428,19 +403,22 @@ void ExportPlaybackTest::failedWritesAndClosesKeepTheOldFile() {
                                           PathBox(path("tune.PDB")), Info(text)}));
     QCOMPARE(ReadBytes(path("tune.mid")), std::string("old mid"));
     QCOMPARE(ReadBytes(path("tune.PDB")), std::string("old pdb"));
-    QVERIFY(player.calls.empty());  // nothing new was written, so nothing is loaded
+    // Nothing new was written: nothing is loaded, and what was is let go.
+    QCOMPARE(player.calls, std::vector<std::string>{"close"});
     QCOMPARE(Listing(m_dir->path()).size(), std::size_t{2});
 }
 
-void ExportPlaybackTest::playerCannotOpenTheWrittenFile() {
+void ExportPlaybackTest::anExportWrittenShowsNoPlayerFailure() {
+    // The file is written: the export succeeded, whatever the player can do with it.
     RecordingPlayer player;
     player.failOpen = true;
     Window w(player);
     w.setSong(kTitle, "0", kEvents);
     w.form->setSongFile(path("tune.lrn"));
     w.form->Ex2SMF->click();
-    QCOMPARE(w.boxes(), (std::vector<Box>{Warn(msg::kCannotOpenMedia), PathBox(path("tune.mid"))}));
-    QVERIFY(std::filesystem::exists(path("tune.mid")));
+    QCOMPARE(w.boxes(), std::vector<Box>{PathBox(path("tune.mid"))});
+    QCOMPARE(ReadBytes(path("tune.mid")), AsText(*BuildSmfImage(w.song())));
+    QVERIFY(!player.loaded);
 }
 
 void ExportPlaybackTest::pdbEventTextLimit() {
@@ -481,7 +459,7 @@ void ExportPlaybackTest::repeatCounts() {
     w.setSong(kTitle, "0", kEvents);
     w.form->RepTimes->setText(repeat.toStdString());
     w.form->Play->click();
-    QCOMPARE(player.calls, (std::vector<std::string>{"setFileName", "open", "play"}));
+    QCOMPARE(player.calls, (std::vector<std::string>{"load", "play"}));
     for (int n = 1; n <= playbacks; ++n) {
         player.notify();
         QCOMPARE(w.form->playCountForTest(), n);
@@ -489,7 +467,7 @@ void ExportPlaybackTest::repeatCounts() {
     QCOMPARE(player.count("play"), playbacks);
     QCOMPARE(player.count("rewind"), playbacks - 1);
     // Each repeat rewinds, then plays.
-    for (std::size_t i = 3; i < player.calls.size(); i += 2) {
+    for (std::size_t i = 2; i < player.calls.size(); i += 2) {
         QCOMPARE(player.calls[i], std::string("rewind"));
         QCOMPARE(player.calls[i + 1], std::string("play"));
     }
@@ -539,7 +517,7 @@ void ExportPlaybackTest::stopWhenNothingWasLoaded() {
     RecordingPlayer player;
     Window w(player);
     w.form->Stop->click();
-    QCOMPARE(w.boxes(), std::vector<Box>{ExceptionBox("the media player has no song loaded")});
+    QVERIFY(w.boxes().empty());  // nothing to stop, nothing to say
     QCOMPARE(w.form->stopRequestedForTest(), 1);
 }
 
@@ -563,74 +541,60 @@ void ExportPlaybackTest::tenTitleLinesTouchNothing() {
     QVERIFY(Listing(m_tmp->path()).empty());
 }
 
-void ExportPlaybackTest::badNoteAfterAnEarlierPlayPlaysTheEarlierSong() {
-    RecordingPlayer player;
-    Window w(player);
-    w.setSong(kTitle, "0", kEvents);
-    w.form->Play->click();
-    const std::string earlier = player.openedBytes;
-    player.notify();
-    player.calls.clear();
-
-    w.setSong(kTitle, "0", {"c496 x496"});
-    w.form->Play->click();
-    QCOMPARE(w.boxes(), std::vector<Box>{Warn(msg::kDataError)});
-    QCOMPARE(player.calls, std::vector<std::string>{"play"});
-    QCOMPARE(player.openedBytes, earlier);
-    QCOMPARE(w.form->playCountForTest(), 0);
-    QVERIFY(Listing(m_tmp->path()).empty());
+void ExportPlaybackTest::aSongThatCannotPlayPlaysNothing_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("earlierPlay");  // a song was played before
+    for (const char* failure : {"bad note", "tone 200", "the player cannot take it"}) {
+        QTest::addRow("%s, first Play", failure) << failure << false;
+        QTest::addRow("%s, after an earlier Play", failure) << failure << true;
+    }
 }
 
-void ExportPlaybackTest::firstPlayWithTone200ShowsToneThenNotOpen() {
+void ExportPlaybackTest::aSongThatCannotPlayPlaysNothing() {
+    // Its box says why, and nothing plays: not the earlier song, and no exception box of
+    // the player's. Stop then has nothing to stop.
+    QFETCH(QString, failure);
+    QFETCH(bool, earlierPlay);
     RecordingPlayer player;
     Window w(player);
-    w.setSong(kTitle, "200", kEvents);
-    w.form->Play->click();
-    QCOMPARE(w.boxes(), (std::vector<Box>{Info(msg::kToneOutOfRange),
-                                          ExceptionBox("the media player has no song loaded")}));
-    QCOMPARE(player.calls, std::vector<std::string>{"play"});
-    // The private file is removed also when play throws.
-    QVERIFY(Listing(m_tmp->path()).empty());
-}
-
-void ExportPlaybackTest::playFailures_data() {
-    QTest::addColumn<bool>("playerFails");
-    QTest::addColumn<bool>("noTemporaryFolder");
-    QTest::newRow("the player cannot load the file") << true << false;
-    QTest::newRow("the file cannot be created") << false << true;
-}
-
-void ExportPlaybackTest::playFailures() {
-    // Play goes on after WriteSmfFile failed; with nothing loaded the player refuses.
-    QFETCH(bool, playerFails);
-    QFETCH(bool, noTemporaryFolder);
-    RecordingPlayer player;
-    player.failOpen = playerFails;
-    if (noTemporaryFolder) qputenv("TMPDIR", (m_tmp->path() + "/missing").toUtf8());
-    Window w(player);
-    w.setSong(kTitle, "0", kEvents);
     w.form->RepTimes->setText("3");
+    if (earlierPlay) {
+        w.setSong(kTitle, "0", kEvents);
+        w.form->Play->click();
+        player.notify();
+        player.calls.clear();
+    }
+    w.setSong(kTitle, failure == "tone 200" ? "200" : "0",
+              failure == "bad note" ? std::vector<std::string>{"c496 x496"} : kEvents);
+    player.failOpen = failure == "the player cannot take it";
     w.form->Play->click();
-    const Box failure = playerFails ? Warn(msg::kCannotOpenMedia) : Info(msg::kOpenFailed);
-    QCOMPARE(w.boxes(),
-             (std::vector<Box>{failure, ExceptionBox("the media player has no song loaded")}));
-    QCOMPARE(player.calls.back(), std::string("play"));
-    QCOMPARE(player.count("open"), playerFails ? 1 : 0);
+    const Box expected = failure == "tone 200" ? Info(msg::kToneOutOfRange)
+                         : failure == "bad note"
+                             ? Warn(msg::kDataError)
+                             : Box{std::string(msg::kCannotOpenMedia), MessageCaption::None,
+                                   MessageIcon::Warning, MessageButtons::Ok, "cannot load"};
+    QCOMPARE(w.boxes(), std::vector<Box>{expected});
+    QCOMPARE(player.count("play"), 0);
+    QVERIFY(!player.loaded);
     QCOMPARE(w.form->playCountForTest(), 0);
+    w.form->Stop->click();
+    QCOMPARE(w.boxes().size(), std::size_t(1));
     QVERIFY(Listing(m_tmp->path()).empty());
 }
 
-void ExportPlaybackTest::playFileIsPrivateAndRemoved() {
+void ExportPlaybackTest::playWritesNoFile() {
+    // The song goes to the player from memory: a temporary folder that cannot be
+    // written keeps nothing from playing, and none is ever written to.
     RecordingPlayer player;
+    qputenv("TMPDIR", (m_tmp->path() + "/missing").toUtf8());
     Window w(player);
     w.setSong(kTitle, "0", kEvents);
     w.form->Play->click();
-    w.form->Play->click();
-    const std::string folder = m_tmp->path().toStdString() + "/";
-    QCOMPARE(player.fileName.substr(0, folder.size()), folder);
-    QVERIFY(player.fileName.ends_with(".mid"));
-    QCOMPARE(player.openedMode, 0600u);
+    QCOMPARE(player.calls, (std::vector<std::string>{"load", "play"}));
     QCOMPARE(player.openedBytes, AsText(*BuildSmfImage(w.song())));
+    QVERIFY(w.boxes().empty());
+    qputenv("TMPDIR", m_tmp->path().toUtf8());
+    w.form->Play->click();
     QVERIFY(Listing(m_tmp->path()).empty());
 }
 
@@ -713,31 +677,60 @@ void ExportPlaybackTest::realPlayerPlayDuringASeriesStartsANewOne() {
     QVERIFY(w.boxes().empty());
 }
 
-void ExportPlaybackTest::realPlayerWithoutSoundfont() {
-    // The reason goes to standard error; the user sees the load failure, then the
-    // player's refusal to play with nothing loaded.
-    const std::string errors = m_tmp->path().toStdString() + "/stderr";
-    const int saved = ::dup(2);
-    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    QVERIFY(saved >= 0 && file >= 0);
-    ::dup2(file, 2);
-    ::close(file);
+void ExportPlaybackTest::realPlayerWithoutSoundfontSaysWhyAndTriesAgain() {
+    // The box's details name the soundfont and the reason; no exception box follows.
+    // Once the soundfont is there, the next Play starts a synthesizer and plays.
+    std::string soundfont = "/nonexistent/none.sf2";
+    auto start = [&soundfont] {
+        return StartSynthesizer({.soundfont = soundfont, .output = AudioOutput::Silent});
+    };
+    QtMediaPlayer player(start(), {.restart = start});
+    Window w(player);
+    w.setSong(kTitle, "0", kShort, "480");
+    w.form->Play->click();
+    QCOMPARE(w.boxes().size(), std::size_t(1));
+    const Box& box = w.boxes()[0];
+    QCOMPARE(box.text, std::string(msg::kCannotOpenMedia));
+    QVERIFY(box.icon == MessageIcon::Warning && box.caption == MessageCaption::None);
+    QVERIFY2(box.details.find("/nonexistent/none.sf2") != std::string::npos, box.details.c_str());
+    QVERIFY2(box.details.find("no such file") != std::string::npos, box.details.c_str());
+
+    const auto found = FindSoundfont();
+    QVERIFY(found.has_value());
+    soundfont = *found;
+    w.form->Play->click();
+    QCOMPARE(w.boxes().size(), std::size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->playCountForTest(), 1, 20000);
+    QCOMPARE(player.fluidPlayer().noteOnsSent(), 4u);
+    QVERIFY(Listing(m_tmp->path()).empty());
+}
+
+void ExportPlaybackTest::realPlayerWithoutAudioOutputSaysWhy() {
+    // The window plays nothing that nobody hears: without an audio output its box says
+    // which outputs were tried and why they failed.
+    if (std::filesystem::exists("/dev/snd")) QSKIP("this machine has a sound card");
+    const QByteArray audio = qgetenv("LYRANE_AUDIO");
+    qunsetenv("LYRANE_AUDIO");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse-socket");
     {
-        QtMediaPlayer player(StartSynthesizer(
-            {.soundfont = "/nonexistent/none.sf2", .output = AudioOutput::Silent}));
+        QtMediaPlayer player(StartSynthesizer(),
+                             {.restart = [] { return StartSynthesizer(); }, .requireSound = true});
         Window w(player);
         w.setSong(kTitle, "0", kShort, "480");
         w.form->Play->click();
-        ::dup2(saved, 2);
-        ::close(saved);
-        QCOMPARE(w.boxes(),
-                 (std::vector<Box>{Warn(msg::kCannotOpenMedia),
-                                   ExceptionBox("the media player has no song loaded")}));
+        w.form->Play->click();  // tried again, and said again
+        qputenv("LYRANE_AUDIO", audio);
+        qunsetenv("PULSE_SERVER");
+        QCOMPARE(w.boxes().size(), std::size_t(2));
+        for (const Box& box : w.boxes()) {
+            QCOMPARE(box.text, std::string(msg::kCannotOpenMedia));
+            QVERIFY2(box.details.find("pulseaudio") != std::string::npos &&
+                         box.details.find("unix:/nonexistent/pulse-socket") != std::string::npos,
+                     box.details.c_str());
+        }
+        QCOMPARE(w.form->playCountForTest(), 0);
     }
-    const std::string said = ReadBytes(errors);
-    std::filesystem::remove(errors);
-    QVERIFY2(said.find("/nonexistent/none.sf2") != std::string::npos, said.c_str());
-    QVERIFY(Listing(m_tmp->path()).empty());
+    qputenv("LYRANE_AUDIO", audio);
 }
 
 void ExportPlaybackTest::realPlayerGoneDuringAPlayback() {

@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -18,17 +20,33 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "app/AppResources.h"
+#include "app/EndOnSignals.h"
 #include "app/TAbout.h"
 #include "app/TMainform.h"
+#include "app/WindowLimits.h"
+#include "platform/QtDialogs.h"
 #include "platform/QtTestMain.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/WindowFilters.h"
 #include "song/Messages.h"
+#include "support/FailingFileOps.h"
 #include "support/Files.h"
+#include "support/ModalScript.h"
 #include "support/RecordingPlayer.h"
+#include "support/RunProgram.h"
 #include "support/SongText.h"
 
 using namespace lyrane;
@@ -129,7 +147,10 @@ private slots:
     void newCommand();
     void openCommand_data();
     void openCommand();
-    void failedReadKeepsTheDocumentState();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
+    void yesWithoutASaveStopsLikeCancel_data();
+    void yesWithoutASaveStopsLikeCancel();
     void editingSetsThatEditorsFlagOnly_data();
     void editingSetsThatEditorsFlagOnly();
     void onlyTheRepeatCountChangedAsksNothing_data();
@@ -138,10 +159,15 @@ private slots:
     void overwriteRefusedComesBackWithSongFileName();
     void yesSavesAsEvenWithAFileName();
     void exitEndsAtOnce();
+    void endSignalsCloseTheWindowAsTheTitleBarDoes_data();
+    void endSignalsCloseTheWindowAsTheTitleBarDoes();
     void closingAsks();
     void commandLineOpensTheFirstArgument();
-    void commandLineWithMissingFile();
-    void droppedFileReplacesWithoutQuestion();
+    void commandLineWithFilesThatCannotBeOpened_data();
+    void commandLineWithFilesThatCannotBeOpened();
+    void theLargestFileTheWindowOpens();
+    void droppedFileAsksFirst_data();
+    void droppedFileAsksFirst();
     void editKeysDoNothingOutsideTheSongEditors();
     void editCommandsLeaveOtherControlsAlone_data();
     void editCommandsLeaveOtherControlsAlone();
@@ -150,12 +176,20 @@ private slots:
     void undoTwiceRestoresAndPlacedTextHasNoUndo();
     void cutCopyPasteThroughTheMenu();
     void titleWarningOnEveryChange();
-    void titleWarningWhileReading();
+    void oneTitleWarningPerOpen_data();
+    void oneTitleWarningPerOpen();
+    void whatTheWindowSavesItOpensAgain();
+    void saveAsStartsInTheSongsFolder();
+    void realSaveAsOffersTheSongsFolder();
+    void fileNamesAreBytes();
     void pasteIntoTitleWarnsOnceAndKeepsFocus();
     void exceptionBoxAndStateUnchanged();
     void roundTrip();
+    void savesAndExportsKeepEveryByte();
     void helpShowsOurContents();
     void aboutDialog();
+    void editorsStayBlackOnLightUnderADarkTheme_data();
+    void editorsStayBlackOnLightUnderADarkTheme();
 
 private:
     QTemporaryDir m_dir;
@@ -179,7 +213,9 @@ void MainformTest::layoutTable() {
     const Row rows[] = {
         {"Label1", "QLabel", {9, 0, 62, 12}, "Track Name", "IPAPGothic", 12, -1},
         {"TrackName", "lyrane::MemoEditor", {8, 16, 137, 125}, "", "Liberation Sans", 13, 180},
-        {"Memo1", "lyrane::MemoEditor", {153, 0, 240, 369}, "", "Liberation Mono", 12, 0},
+        // The event editor's limit only keeps a song the window saves small enough to
+        // open again.
+        {"Memo1", "lyrane::MemoEditor", {153, 0, 240, 369}, "", "Liberation Mono", 12, kMemo1Chars},
         {"New", "QPushButton", {8, 152, 57, 25}, "New", "IPAPGothic", 12, -1},
         {"Open", "QPushButton", {8, 184, 57, 25}, "Open", "IPAPGothic", 12, -1},
         {"Save", "QPushButton", {8, 216, 57, 25}, "Save", "IPAPGothic", 12, -1},
@@ -379,8 +415,9 @@ void MainformTest::newCommand_data() {
                                           << "Cancel" << true << false;
     QTest::newRow("events changed, No") << "Memo1"
                                         << "No" << true << true;
+    // Yes, and the save dialog cancelled: nothing was saved, so nothing is given up.
     QTest::newRow("title changed, Yes, dialog cancelled") << "TrackName"
-                                                          << "Yes" << true << true;
+                                                          << "Yes" << true << false;
 }
 
 void MainformTest::newCommand() {
@@ -431,6 +468,12 @@ void MainformTest::openCommand_data() {
     QTest::newRow("not a song") << QByteArray("hello\r\n") << false
                                 << QString::fromUtf8(msg::kNotLyraneData)
                                 << int(MessageIcon::Warning);
+    // Files that are no song files: at once, without waiting for a writer.
+    QTest::newRow("a FIFO") << QByteArray("fifo") << false << QString::fromUtf8(msg::kOpenFailed)
+                            << int(MessageIcon::Information);
+    QTest::newRow("a socket") << QByteArray("socket") << false
+                              << QString::fromUtf8(msg::kOpenFailed)
+                              << int(MessageIcon::Information);
 }
 
 void MainformTest::openCommand() {
@@ -438,12 +481,35 @@ void MainformTest::openCommand() {
     QFETCH(bool, opens);
     QFETCH(QString, message);
     QFETCH(int, icon);
-    const std::string p = path("open.lrn");
+    std::string p = path("open.lrn");
     std::remove(p.c_str());
-    if (file == "folder")
+    // A writer that comes late, so that a window waiting for one does not wait forever.
+    std::thread lateWriter;
+    if (file == "folder") {
         QVERIFY(QDir().mkpath(QString::fromStdString(p)));
-    else if (file != "missing")
+    } else if (file == "fifo") {
+        QCOMPARE(::mkfifo(p.c_str(), 0600), 0);
+        lateWriter = std::thread([p] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+    } else if (file == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (file != "missing") {
         WriteBytes(p, file.toStdString());
+    }
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{lateWriter};
     Window w;
     QVERIFY(w.show());
     w.type(w.form->Memo1, "x");
@@ -475,35 +541,128 @@ void MainformTest::openCommand() {
                                                                     : MessageCaption::None));
         QVERIFY(w.form->songFileName().empty());
         QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
-        // Both failures come before anything is placed: the song and its flags stay.
+        // No failure places anything: the song and its flags stay.
         QCOMPARE(w.form->Memo1->text(), std::string("x"));
         QVERIFY(w.form->Memo1->modified());
     }
+    std::remove(p.c_str());
 }
 
-void MainformTest::failedReadKeepsTheDocumentState() {
-    // A file that fails after its title and tone: those two are replaced, the file
-    // name and the caption stay, and a following Save writes to the earlier file.
+void MainformTest::failedOpenChangesNothing_data() {
+    QTest::addColumn<QByteArray>("file");
+    const std::string head = "LYRANE Ver. 1.00 DATA\r\n)TR\r\nBroken\r\n";
+    QTest::newRow("no tempo marker")
+        << QByteArray::fromStdString(head + ")TN\r\n9\r\nno tempo marker\r\n");
+    QTest::newRow("no event marker")
+        << QByteArray::fromStdString(head + ")TN\r\n9\r\n)TP\r\n60\r\nc496\r\n");
+    QTest::newRow("ends in the title") << QByteArray::fromStdString(head + "more title\r\n");
+    QTest::newRow("a title line beginning with the tone marker")
+        << QByteArray::fromStdString(SongText({")TN title"}, "0", "120", {"c496"}));
+}
+
+void MainformTest::failedOpenChangesNothing() {
+    // A file that fails part way: the editors, each of their flags, the file name and
+    // the caption are as before the open, and a following Save writes the song the
+    // editors held to the song's own file.
+    QFETCH(QByteArray, file);
     const std::string earlier = path("earlier.lrn");
     WriteBytes(earlier, SongText({"Earlier"}, "1", "100", {"c496"}));
     const std::string broken = path("broken.lrn");
-    WriteBytes(broken, "LYRANE Ver. 1.00 DATA\r\n)TR\r\nBroken\r\n)TN\r\n9\r\nno tempo marker\r\n");
+    WriteBytes(broken, file.toStdString());
     Window w({earlier});
     QVERIFY(w.show());
+    w.form->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.form->Memo1, "d496");
+    const std::string memo = w.form->Memo1->text();
+    w.dialogs->answer(MessageAnswer::No);
     w.dialogs->choose(broken);
     w.click(w.form->Open);
     const Box format{std::string(msg::kNotLyraneData), MessageCaption::None, MessageIcon::Warning,
                      MessageButtons::Ok};
-    QVERIFY(w.dialogs->boxes() == std::vector<Box>{format});
+    QVERIFY(w.dialogs->boxes() == (std::vector<Box>{SaveQuestion(earlier), format}));
     QCOMPARE(w.form->songFileName(), earlier);
     QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(earlier));
-    QCOMPARE(w.form->TrackName->text(), std::string("Broken\r\n"));
-    QCOMPARE(w.form->Tone->text(), std::string("9"));
+    QCOMPARE(w.form->TrackName->text(), std::string("Earlier\r\n"));
+    QCOMPARE(w.form->Tone->text(), std::string("1"));
     QCOMPARE(w.form->Tempo->text(), std::string("100"));
-    QCOMPARE(w.form->Memo1->text(), std::string("c496\r\n"));
-    QVERIFY(w.anyModified());  // the editors no longer hold the file's song
+    QCOMPARE(w.form->Memo1->text(), memo);
+    QVERIFY(w.form->Memo1->modified());
+    QVERIFY(!w.form->TrackName->modified() && !w.form->Tone->modified() &&
+            !w.form->Tempo->modified());
     w.click(w.form->Save);
-    QCOMPARE(ReadBytes(earlier), SongText({"Broken"}, "9", "100", {"c496"}));
+    QCOMPARE(ReadBytes(earlier), SongText({"Earlier"}, "1", "100", {"c496", "d496"}));
+}
+
+void MainformTest::yesWithoutASaveStopsLikeCancel_data() {
+    // A command that gives up the song, and how Yes to the save question ended: with no
+    // save the command stops as on Cancel; with one it goes on.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("save");
+    for (const char* command : {"New", "Open", "Exit", "Close", "Drop"}) {
+        for (const char* save :
+             {"dialog cancelled", "overwrite refused, then cancelled", "write failing", "saved"})
+            QTest::addRow("%s, %s", command, save) << command << save;
+    }
+}
+
+void MainformTest::yesWithoutASaveStopsLikeCancel() {
+    QFETCH(QString, command);
+    QFETCH(QString, save);
+    const std::string song = path("song.lrn");
+    WriteBytes(song, SongText({"Song"}, "1", "100", {"c496"}));
+    const std::string other = path("other.lrn");
+    WriteBytes(other, SongText({"Other"}, "2", "90", {"g496"}));
+    const std::string saved = path("saved.lrn");
+    std::remove(saved.c_str());
+    Window w({song});
+    QVERIFY(w.show());
+    w.form->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.form->Memo1, "d496");
+    const std::string edited = SongText({"Song"}, "1", "100", {"c496", "d496"});
+
+    w.dialogs->answer(MessageAnswer::Yes);
+    std::optional<test::FailingFileOps> failing;
+    if (save == "dialog cancelled") {
+        w.dialogs->choose(std::nullopt);
+    } else if (save == "overwrite refused, then cancelled") {
+        w.dialogs->choose(song);
+        w.dialogs->answer(MessageAnswer::No);
+        w.dialogs->choose(std::nullopt);
+    } else if (save == "write failing") {
+        w.dialogs->choose(saved);
+        failing.emplace(WriteFailure::Write);
+    } else {
+        w.dialogs->choose(saved);
+    }
+    const bool goesOn = save == "saved";
+    if (command == "Open") w.dialogs->choose(other);  // taken only when Open goes on
+    if (command == "New") w.click(w.form->New);
+    if (command == "Open") w.click(w.form->Open);
+    if (command == "Exit") w.click(w.form->Exit);
+    if (command == "Close") w.form->close();
+    if (command == "Drop") {
+        QVERIFY(w.drop(w.form->Memo1->viewport(), {QString::fromStdString(other)}));
+        QTRY_VERIFY(w.dialogs->boxes().size() >= 1);
+    }
+    failing.reset();
+    QVERIFY(w.dialogs->scriptUsedUp() || (command == "Open" && !goesOn));
+    QCOMPARE(ReadBytes(song), SongText({"Song"}, "1", "100", {"c496"}));
+    if (!goesOn) {
+        QVERIFY(w.exits.empty());
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(w.form->songFileName(), song);
+        QCOMPARE(w.caption(), QStringLiteral("Lyrane ") + QString::fromStdString(song));
+        QCOMPARE(w.form->Memo1->text(), std::string("c496\r\nd496"));
+        QVERIFY(w.form->Memo1->modified());
+        QVERIFY(!std::filesystem::exists(saved));
+        for (const auto& r : w.dialogs->fileRequests()) QVERIFY(r.kind == FileDialog::Kind::Save);
+        return;
+    }
+    QCOMPARE(ReadBytes(saved), edited);
+    if (command == "New") QCOMPARE(w.form->Memo1->lineCount(), 0);
+    if (command == "Open" || command == "Drop") QCOMPARE(w.form->songFileName(), other);
+    if (command == "Exit") QCOMPARE(w.exits, std::vector<int>{0});
+    if (command == "Close") QVERIFY(!w.form->isVisible());
 }
 
 void MainformTest::editingSetsThatEditorsFlagOnly_data() {
@@ -692,6 +851,52 @@ void MainformTest::closingAsks() {
     QVERIFY(w.exits.empty());
 }
 
+void MainformTest::endSignalsCloseTheWindowAsTheTitleBarDoes_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("answer");  // to the save question; "again": a second signal
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("nothing to save") << false << "" << true;
+    QTest::newRow("unsaved edits, No") << true << "No" << true;
+    QTest::newRow("unsaved edits, Cancel") << true << "Cancel" << false;
+    QTest::newRow("unsaved edits, a second signal") << true << "again" << true;
+}
+
+void MainformTest::endSignalsCloseTheWindowAsTheTitleBarDoes() {
+    // A real signal, raised in this process, through the program's own pipe to the
+    // message loop.
+    QFETCH(bool, modified);
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+    Window w;
+    QVERIFY(w.show());
+    if (modified) w.type(w.form->Memo1, "c496");
+    std::vector<int> exits;
+    EndOnSignals ending(*w.form, [&](int status) { exits.push_back(status); });
+    Application::instance()->catchEndSignals([&](int signal) { ending(signal); });
+    if (answer == "No") w.dialogs->answer(MessageAnswer::No);
+    if (answer == "Cancel") w.dialogs->answer(MessageAnswer::Cancel);
+    if (answer == "again") {
+        // The second one comes while the question is open, whose loop takes it.
+        w.dialogs->duringNext([&] {
+            ::raise(SIGHUP);
+            QTRY_VERIFY(!exits.empty());
+        });
+    }
+    ::raise(SIGTERM);
+    QTRY_VERIFY(!exits.empty() || !w.dialogs->boxes().empty());
+    QTest::qWait(20);
+    Application::instance()->catchEndSignals(nullptr);
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(modified ? 1 : 0));
+    if (modified) QVERIFY(w.dialogs->boxes()[0] == SaveQuestion(""));
+    QCOMPARE(exits, ends ? std::vector<int>{answer == "again" ? 128 + SIGHUP : 128 + SIGTERM}
+                         : std::vector<int>{});
+    QCOMPARE(ending.status(), exits.empty() ? 0 : exits.front());
+    // Closed as from the title bar, except when a second signal cut the question short.
+    QCOMPARE(w.form->isVisible(), !ends || answer == "again");
+    QCOMPARE(w.form->Memo1->modified(), modified);  // nothing was saved
+    QVERIFY(w.exits.empty());
+}
+
 void MainformTest::commandLineOpensTheFirstArgument() {
     const std::string first = path("first.lrn");
     const std::string second = path("second.lrn");
@@ -706,33 +911,95 @@ void MainformTest::commandLineOpensTheFirstArgument() {
     QVERIFY(w.form->dropFilter().accepting());
 }
 
-void MainformTest::commandLineWithMissingFile() {
-    Window w({path("missing.lrn")});
+void MainformTest::commandLineWithFilesThatCannotBeOpened_data() {
+    QTest::addColumn<QString>("file");    // in the test's folder unless absolute
+    QTest::addColumn<QString>("reason");  // in the box's details after the path
+    QTest::newRow("missing") << "missing.lrn" << QString::fromUtf8(std::strerror(ENOENT));
+    // Devices are no song files: one that reads as empty, one whose bytes never end.
+    QTest::newRow("a device that reads as empty")
+        << "/dev/null" << QString::fromUtf8(msg::kNotARegularFile);
+    QTest::newRow("a device without end")
+        << "/dev/zero" << QString::fromUtf8(msg::kNotARegularFile);
+    QTest::newRow("larger than the window opens")
+        << "large.lrn" << QString::fromUtf8(msg::kSongFileTooLarge);
+}
+
+void MainformTest::commandLineWithFilesThatCannotBeOpened() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    const std::string p =
+        file.startsWith('/') ? file.toStdString() : path(file.toUtf8().constData());
+    if (file == "large.lrn") {
+        std::string song = SongText({"Large"}, "0", "120", {});
+        song.resize(kWindowSongFileBytes + 1, 'c');
+        WriteBytes(p, song);
+    }
+    Window w({p});
     QVERIFY(w.show());
-    QVERIFY(w.dialogs->boxes() == std::vector<Box>{Info(std::string(msg::kOpenFailed))});
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));
+    const Box& box = w.dialogs->boxes()[0];
+    QCOMPARE(box.text, std::string(msg::kOpenFailed));
+    QVERIFY(box.icon == MessageIcon::Information && box.caption == MessageCaption::Lyrane);
+    QVERIFY2(
+        box.details.starts_with(p + ": ") && QString::fromStdString(box.details).contains(reason),
+        box.details.c_str());
     QCOMPARE(w.caption(), QStringLiteral("Lyrane Win"));
     QCOMPARE(w.form->Memo1->lineCount(), 0);
     QVERIFY(w.form->dropFilter().accepting());  // drops are taken all the same
 }
 
-void MainformTest::droppedFileReplacesWithoutQuestion() {
+void MainformTest::theLargestFileTheWindowOpens() {
+    // A file of the window's limit, in lines of events: it opens whole.
+    const std::string p = path("largest.lrn");
+    std::string song = SongText({"Largest"}, "0", "120", {});
+    while (song.size() + 30 <= kWindowSongFileBytes) song += "c496 d496 e496 f496 g496 a4\r\n";
+    song += std::string(kWindowSongFileBytes - song.size() - 2, 'b') + "\r\n";
+    QCOMPARE(song.size(), kWindowSongFileBytes);
+    WriteBytes(p, song);
+    Window w({p});
+    QVERIFY(w.show());
+    QCOMPARE(w.form->songFileName(), p);
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(1));  // beyond 652 event lines
+}
+
+void MainformTest::droppedFileAsksFirst_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("nothing to save") << false << "" << true;
+    QTest::newRow("Cancel keeps the song") << true << "Cancel" << false;
+    QTest::newRow("No replaces it") << true << "No" << true;
+}
+
+void MainformTest::droppedFileAsksFirst() {
+    // A dropped file asks about unsaved edits first, as Open does; three files dropped
+    // open only the first.
+    QFETCH(bool, modified);
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
     const std::string a = path("drop-a.lrn");
     WriteBytes(a, SongText({"Dropped"}, "3", "80", {"g496"}));
     Window w;
     QVERIFY(!w.drop(w.form->Memo1->viewport(), {QString::fromStdString(a)}));  // not shown yet
     QVERIFY(w.show());
-    w.type(w.form->Memo1, "unsaved");
+    if (modified) w.type(w.form->Memo1, "unsaved");
+    if (answer == "Cancel") w.dialogs->answer(MessageAnswer::Cancel);
+    if (answer == "No") w.dialogs->answer(MessageAnswer::No);
     QVERIFY(w.drop(w.form->Memo1->viewport(),
                    {QString::fromStdString(a), QString::fromStdString(path("b.lrn")),
                     QString::fromStdString(path("c.lrn"))}));
-    QVERIFY(w.dialogs->boxes().empty());
-    QCOMPARE(w.form->songFileName(), a);
-    QCOMPARE(w.form->Memo1->text(), std::string("g496\r\n"));
+    QTRY_VERIFY(w.dialogs->scriptUsedUp());
+    QTest::qWait(10);
+    QCOMPARE(w.dialogs->boxes().size(), std::size_t(modified ? 1 : 0));
+    if (modified) QVERIFY(w.dialogs->boxes()[0] == SaveQuestion(""));
+    QCOMPARE(w.form->songFileName(), replaced ? a : std::string());
+    QCOMPARE(w.form->Memo1->text(), replaced ? std::string("g496\r\n") : std::string("unsaved"));
     // Dropped on a label (the window itself takes it).
     const std::string b = path("drop-b.lrn");
     WriteBytes(b, SongText({"B"}, "3", "80", {"a496"}));
+    w.form->Memo1->setModified(false);
     QVERIFY(w.drop(w.form->centralWidget(), {QString::fromStdString(b)}));
-    QCOMPARE(w.form->songFileName(), b);
+    QTRY_COMPARE(w.form->songFileName(), b);
 }
 
 void MainformTest::editKeysDoNothingOutsideTheSongEditors() {
@@ -911,17 +1178,204 @@ void MainformTest::titleWarningOnEveryChange() {
     QVERIFY(!wrapped.dialogs->boxes().empty());
 }
 
-void MainformTest::titleWarningWhileReading() {
+void MainformTest::oneTitleWarningPerOpen_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("beyondTheLimit");
+    QTest::newRow("nine lines") << 9 << false;
+    QTest::newRow("twelve lines") << 12 << false;
+    QTest::newRow("a hundred and three lines") << 103 << true;
+}
+
+void MainformTest::oneTitleWarningPerOpen() {
+    // However long the title, an open shows its warning once; a title beyond the file's
+    // limit also gets the limit's warning, and is read whole.
+    QFETCH(int, lines);
+    QFETCH(bool, beyondTheLimit);
     std::vector<std::string> title;
-    for (int i = 1; i <= 12; ++i) title.push_back("line " + std::to_string(i));
+    for (int i = 1; i <= lines; ++i) title.push_back("line " + std::to_string(i));
     const std::string p = path("long-title.lrn");
     WriteBytes(p, SongText(title, "0", "120", {"c496"}));
     Window w({p});
     QVERIFY(w.show());
-    // One warning for each title line placed from the tenth on; the reading goes on.
-    QCOMPARE(w.dialogs->boxes().size(), std::size_t(3));
+    std::vector<Box> expected;
+    if (beyondTheLimit)
+        expected.push_back({std::string(msg::kTitleTooLong), MessageCaption::None,
+                            MessageIcon::Warning, MessageButtons::Ok});
+    if (lines >= 10) expected.push_back(Info(std::string(msg::kTitleNineLines)));
+    QVERIFY(w.dialogs->boxes() == expected);
     QCOMPARE(w.form->songFileName(), p);
-    QCOMPARE(w.form->TrackName->lineCount(), 12);
+    QCOMPARE(w.form->TrackName->lineCount(), lines);
+    QVERIFY(!w.anyModified());
+}
+
+void MainformTest::whatTheWindowSavesItOpensAgain() {
+    // 650 event lines that Memo1 shows on about ten lines each are saved as the lines
+    // it shows, thousands of them; the file opens again whole, after the limit's
+    // warning, and shows the same lines.
+    std::vector<std::string> events;
+    for (int i = 0; i < 650; ++i) {
+        std::string line;
+        for (int n = 0; n < 60; ++n) line += "c496 ";
+        events.push_back(line);
+    }
+    const std::string p = path("long-events.lrn");
+    std::remove(p.c_str());
+    Window w;
+    QVERIFY(w.show());
+    w.form->Memo1->setText(test::Joined(events));
+    w.form->Memo1->setModified(true);
+    const int shown = w.form->Memo1->lineCount();
+    QVERIFY(shown > 652);
+    w.dialogs->choose(p);
+    w.click(w.form->Save);
+    // The file holds the displayed lines: one line of it for each.
+    const std::string written = ReadBytes(p);
+    const std::size_t events0 = written.find(")EV");
+    int fileLines = 0;
+    for (std::size_t at = written.find("\r\n", events0);
+         (at = written.find("\r\n", at + 2)) != std::string::npos;)
+        ++fileLines;
+    QCOMPARE(fileLines, shown);
+
+    Window again({p});
+    QVERIFY(again.show());
+    const Box limit{std::string(msg::kTooManySteps), MessageCaption::None, MessageIcon::Warning,
+                    MessageButtons::Ok};
+    QVERIFY(again.dialogs->boxes() == std::vector<Box>{limit});
+    QCOMPARE(again.form->songFileName(), p);
+    QCOMPARE(again.form->Memo1->lineCount(), shown);
+    QCOMPARE(SongFromEditors(*again.form).eventLines, SongFromEditors(*w.form).eventLines);
+
+    // As much as the event editor takes, in words that leave short displayed lines
+    // (each adds its CR LF to the file): the file still opens in the window.
+    std::string words;
+    while (words.size() < std::size_t(kMemo1Chars) + 100)
+        words += "x " + std::string(40, 'y') + " ";
+    QApplication::clipboard()->setText(QString::fromStdString(words));
+    Window full;
+    QVERIFY(full.show());
+    full.form->Memo1->setFocus();
+    full.key(full.form->Memo1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(full.form->Memo1->ansiLength(), kMemo1Chars);
+    full.dialogs->choose(p);
+    full.dialogs->answer(MessageAnswer::Yes);
+    full.click(full.form->SaveAs);
+    QVERIFY(std::filesystem::file_size(p) <= kWindowSongFileBytes);
+    Window reopened({p});
+    QVERIFY(reopened.show());
+    QCOMPARE(reopened.form->songFileName(), p);
+}
+
+void MainformTest::saveAsStartsInTheSongsFolder() {
+    // A song opened by a relative name: Save As offers it by its absolute path, so the
+    // dialog opens in the song's folder, and saving there asks before overwriting.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("songs")));
+    WriteBytes("songs/a.lrn", SongText({"A"}, "0", "120", {"c496"}));
+    const std::string absolute = path("songs/a.lrn");
+    Window w({"songs/a.lrn"});
+    const bool shown = w.show();
+    w.dialogs->choose(absolute);
+    w.dialogs->answer(MessageAnswer::No);
+    w.dialogs->choose(std::nullopt);
+    w.click(w.form->SaveAs);
+    QDir::setCurrent(before);
+    QVERIFY(shown);
+    const auto& requests = w.dialogs->fileRequests();
+    QCOMPARE(requests.size(), std::size_t(2));
+    QCOMPARE(requests[0].request.fileName, absolute);
+    QCOMPARE(requests[1].request.fileName, absolute);
+    QVERIFY(w.dialogs->boxes() == std::vector<Box>{OverwriteQuestion(absolute)});
+}
+
+void MainformTest::realSaveAsOffersTheSongsFolder() {
+    // The same with Qt's own dialog and box: the dialog shows the song's folder and
+    // name, Enter there asks before overwriting, and No brings the dialog back.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("real")));
+    const std::string original = SongText({"B"}, "0", "120", {"c496"});
+    WriteBytes("real/b.lrn", original);
+    QtDialogs dialogs;
+    RecordingPlayer player;
+    TMainform form(dialogs, player);
+    dialogs.setParent(&form);
+    form.setExitFunction([](int) {});
+    form.setArguments({"real/b.lrn"});
+    form.show();
+    form.activateWindow();
+    const bool active = QTest::qWaitForWindowActive(&form);
+    form.Memo1->setModified(true);
+
+    QString folder, name, question, nameAgain;
+    test::ModalScript script;
+    script.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return;
+        folder = dialog->directory().absolutePath();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name = edit ? edit->text() : QString();
+        if (edit) QTest::keyClick(edit, Qt::Key_Return);
+    });
+    script.then([&](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            question = label->text();
+        for (QPushButton* b : modal->findChildren<QPushButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("No")) b->click();
+    });
+    script.then([&](QWidget* modal) {
+        if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameAgain = edit->text();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    script.start();
+    form.SaveAs->click();
+    QDir::setCurrent(before);
+    QVERIFY(active);
+    QVERIFY(script.done());
+    QCOMPARE(folder, m_dir.filePath(QStringLiteral("real")));
+    QCOMPARE(name, QStringLiteral("b.lrn"));
+    QCOMPARE(question, QString::fromStdString(path("real/b.lrn") + std::string(msg::kFileExists)));
+    QCOMPARE(nameAgain, QStringLiteral("b.lrn"));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("b.lrn"))));  // no second copy
+    QCOMPARE(ReadBytes(path("real/b.lrn")), original);
+    QVERIFY(form.Memo1->modified());
+}
+
+void MainformTest::fileNamesAreBytes() {
+    // A song whose name is no UTF-8 keeps its name through drops, the exports and a
+    // Save As offered by the dialog (which shows the name only as Qt can).
+    const std::string name = "\xff\xfe-\x82\xa0.lrn";
+    const std::string song = path("") + name;
+    WriteBytes(song, SongText({"Bytes"}, "0", "120", {"c496"}));
+    Window w;
+    QVERIFY(w.show());
+    // Dropped as a file manager sends it: the URL's bytes percent-encoded.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromEncoded("file://" +
+                                    QUrl::toPercentEncoding(QString::fromStdString(path("")), "/") +
+                                    "%FF%FE-%82%A0.lrn")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form->Memo1->viewport(), &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form->Memo1->viewport(), &dropped);
+    QTRY_COMPARE(w.form->songFileName(), song);
+    QCOMPARE(w.form->TrackName->text(), std::string("Bytes\r\n"));
+    // The exports go beside it, by the same bytes.
+    w.click(w.form->Ex2SMF);
+    w.click(w.form->Ex2PDB);
+    QVERIFY(std::filesystem::exists(path("") + "\xff\xfe-\x82\xa0.mid"));
+    QVERIFY(std::filesystem::exists(path("") + "\xff\xfe-\x82\xa0.PDB"));
+    // Save As offers the song's own bytes; saved there, the song keeps its name.
+    w.form->Memo1->setModified(true);
+    w.dialogs->clearRecord();
+    w.dialogs->choose(song);
+    w.dialogs->answer(MessageAnswer::Yes);
+    w.click(w.form->SaveAs);
+    QCOMPARE(w.dialogs->fileRequests().at(0).request.fileName, song);
+    QCOMPARE(w.form->songFileName(), song);
+    QVERIFY(!w.anyModified());
 }
 
 void MainformTest::pasteIntoTitleWarnsOnceAndKeepsFocus() {
@@ -984,6 +1438,31 @@ void MainformTest::roundTrip() {
     QVERIFY(again.dialogs->boxes().empty());
 }
 
+void MainformTest::savesAndExportsKeepEveryByte() {
+    // Codes that Shift-JIS writes under another code (NEC's copies of JIS symbols and
+    // of IBM kanji) and bytes that are no character: saved unchanged, and exported as
+    // lyrane exports the same file.
+    const std::string title = "\xed\x88\xfa\xa4 \x87\x90\x81\xe0";
+    const std::string p = path("bytes.lrn");
+    const std::string original =
+        SongText({title}, "0", "120", {"c496 d496", "/\xed\x40\xee\xfc \x80\xfd", "e496"});
+    WriteBytes(p, original);
+    Window w({p});
+    QVERIFY(w.show());
+    w.form->Memo1->setModified(true);
+    w.click(w.form->Save);
+    QCOMPARE(ReadBytes(p), original);
+    w.click(w.form->Ex2SMF);
+    w.click(w.form->Ex2PDB);
+    for (const char* kind : {"smf", "pdb"}) {
+        const std::string out = path(kind == std::string("smf") ? "cli.mid" : "cli.PDB");
+        const test::Outcome r = test::RunProgram(LYRANE_CLI, {kind, p, "-o", out});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(ReadBytes(path(kind == std::string("smf") ? "bytes.mid" : "bytes.PDB")),
+                 ReadBytes(out));
+    }
+}
+
 void MainformTest::helpShowsOurContents() {
     Application::instance()->setHelpFile("C:\\Program Files\\Lyrane\\Lyrane.hlp");
     Application::instance()->setHelpContents(HelpContentsUrl());
@@ -1034,6 +1513,56 @@ void MainformTest::aboutDialog() {
     QCOMPARE(about->OK->geometry(), QRect(88, 68, 75, 25));
     QVERIFY(about->OK->isDefault());
     QVERIFY(!about->Image1->pixmap().isNull());
+}
+
+void MainformTest::editorsStayBlackOnLightUnderADarkTheme_data() {
+    QTest::addColumn<bool>("themeFirst");  // the dark theme set before the window is made
+    QTest::newRow("dark theme at start") << true;
+    QTest::newRow("dark theme while running") << false;
+}
+
+void MainformTest::editorsStayBlackOnLightUnderADarkTheme() {
+    // The song is black text on a light ground, whatever the desktop's theme: the
+    // editors are read as paper.
+    QFETCH(bool, themeFirst);
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    if (themeFirst) QApplication::setPalette(dark);
+    Window w;
+    QVERIFY(w.show());
+    if (!themeFirst) QApplication::setPalette(dark);
+    QTest::qWait(10);
+    w.form->Memo1->setText("c496 d496");
+    w.form->TrackName->setText("Title");
+    for (LineEditor* e : {w.form->Tone, w.form->Tempo, w.form->RepTimes}) e->setText("120");
+    const QList<QWidget*> editors = {w.form->Memo1, w.form->TrackName, w.form->Tone, w.form->Tempo,
+                                     w.form->RepTimes};
+    QStringList wrong;
+    for (QWidget* editor : editors) {
+        const QImage shot = editor->grab().toImage();
+        // The ground: most of the picture, near white; the text: near black.
+        int light = 0, darkest = 255;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const int v = qGray(shot.pixel(x, y));
+                if (v > 220) ++light;
+                darkest = std::min(darkest, v);
+            }
+        }
+        if (light < shot.width() * shot.height() / 2 || darkest > 60)
+            wrong << editor->objectName() + QStringLiteral(" (light %1 of %2, darkest %3)")
+                                                .arg(light)
+                                                .arg(shot.width() * shot.height())
+                                                .arg(darkest);
+        QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(editor->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+    QApplication::setPalette(before);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 LYRANE_QTEST_MAIN(MainformTest)

@@ -133,7 +133,7 @@ void PlaybackMenuTest::keysRunTheCommandsAndTypeNothing_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QStringList>("calls");
-    const QStringList play = {"setFileName", "open", "play"};
+    const QStringList play = {"load", "play"};  // Play too loads the song from memory
     const QStringList passage = {"load", "play"};
     for (const char* focus : {"Memo1", "TrackName", "Tone"}) {
         QTest::addRow("F5 in %s plays", focus) << int(Qt::Key_F5) << 0 << focus << play;
@@ -261,7 +261,7 @@ void PlaybackMenuTest::playSelectionLoopsThePassage() {
     // Play keeps to the whole song, whatever is selected.
     player.calls.clear();
     w.key(&w.memo(), Qt::Key_F5);
-    QCOMPARE(player.calls, (std::vector<std::string>{"setFileName", "open", "play"}));
+    QCOMPARE(player.calls, (std::vector<std::string>{"load", "play"}));
     QCOMPARE(LoadedNotes(player).size(), 4u);
 
     // A selection of no note plays nothing.

@@ -239,14 +239,36 @@ INSTANTIATE_TEST_SUITE_P(
                 ":8:1: " + std::string(msg::kDataError) + ": c4268435456\n"},
         Refusal{"NotASong", "smf", "hello\r\n", ": " + std::string(msg::kNotLyraneData) + "\n"},
         Refusal{"EmptyFile", "pdb", "", ": " + std::string(msg::kNotLyraneData) + "\n"},
-        Refusal{"TooManyTitleLines", "pdb", SongText(Lines(103, "t"), "0", "120", {}),
-                ": " + std::string(msg::kTitleTooLong) + "\n"},
-        Refusal{"TooManyEventLines", "smf", SongText({}, "0", "120", Lines(653, "c496")),
-                ": " + std::string(msg::kTooManySteps) + "\n"},
         // 3089 bytes of event text with its NUL: one more than the handheld takes.
         Refusal{"EventTextTooLong", "pdb", SongText({}, "0", "120", {"/" + std::string(3087, 'x')}),
                 ": " + std::string(msg::kTooManySteps) + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, LineLimitsWarnOnceAndTheSongIsReadWhole) {
+    // The warning is printed once; the song is read whole and exported.
+    struct Case {
+        const char* command;
+        std::string song;
+        std::string_view message;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"pdb", SongText(Lines(103, "t"), "0", "120", {"c496"}), msg::kTitleTooLong, "s.PDB"},
+        {"smf", SongText({}, "0", "120", Lines(653, "c496")), msg::kTooManySteps, "s.mid"},
+    };
+    for (const Case& c : cases) {
+        Song("s.lrn", c.song);
+        test::WriteBytes(m_dir / c.written, "old");
+        const Outcome r = Run({c.command, "s.lrn"});
+        EXPECT_EQ(r.status, 0) << c.command;
+        const std::string warning = Line("s.lrn", c.message);
+        EXPECT_EQ(r.err.substr(0, warning.size()), warning) << r.err;
+        EXPECT_EQ(r.err.find(warning, 1), std::string::npos) << r.err;
+        EXPECT_NE(test::ReadBytes(m_dir / c.written), "old");
+    }
+    // All 653 notes went into the MIDI file: 11 bytes a note and 48 more, no title.
+    EXPECT_EQ(fs::file_size(m_dir / "s.mid"), 11u * 653 + 48);
+}
 
 TEST_F(CliTest, WhatTheExportsStillTake) {
     // Nine title lines; a tone the MIDI file refuses goes into the database; 3088

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,8 +16,12 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
+#include <fstream>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "QtTestMain.h"
 #include "platform/Controls.h"
@@ -27,6 +32,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/ShiftJis.h"
 #include "platform/WindowFilters.h"
+#include "song/Messages.h"
 
 using namespace lyrane;
 
@@ -99,6 +105,8 @@ private slots:
     void shiftJisRoundTrip();
     void bytesThatAreNoShiftJisComeBackUnchanged_data();
     void bytesThatAreNoShiftJisComeBackUnchanged();
+    void everyOneAndTwoByteSequenceSurvives();
+    void duplicateCodesAreKeptAsTheirBytes();
     void changeSignalForEveryChange();
     void modifiedFlagFollowsTheUser();
     void charLimitCutsTypingAndPaste();
@@ -107,14 +115,21 @@ private slots:
     void undoIsOneLevel();
     void programTextLeavesNothingToUndo();
     void lineEditorLimitAndFlag();
+    void charactersTheSongCannotHoldAreRefused_data();
+    void charactersTheSongCannotHoldAreRefused();
+    void overLongTextIntoALineEditorIsCutToFit_data();
+    void overLongTextIntoALineEditorIsCutToFit();
     void menuKeysBeatTheFocusedEditor();
     void fileDropsGiveTheFirstPathWhole();
     void exceptionLeavingAHandlerIsShown();
     void fileDialogSettingsAndMemory();
     void completeExtension_data();
     void completeExtension();
+    void realMessageBoxAnswers_data();
     void realMessageBoxAnswers();
     void realSaveDialogCompletesTheName();
+    void realFileDialogsGiveBackTheBytesOfTheirNames_data();
+    void realFileDialogsGiveBackTheBytesOfTheirNames();
 };
 
 void PlatformTest::lineCountFollowsDisplayedLines_data() {
@@ -253,6 +268,38 @@ void PlatformTest::bytesThatAreNoShiftJisComeBackUnchanged() {
     m->setText(raw + "\r\ne496");
     QCOMPARE(m->line(0), raw);
     QCOMPARE(m->text(), raw + "\r\ne496");
+}
+
+void PlatformTest::everyOneAndTwoByteSequenceSurvives() {
+    // Whatever a file holds comes back from the editors as the same bytes: every byte,
+    // and every lead byte with every trail byte.
+    int failures = 0;
+    QString first;
+    auto check = [&](const std::string& bytes) {
+        if (EncodeShiftJis(DecodeShiftJis(bytes)) == bytes) return;
+        if (failures++ == 0) first = QString::fromLatin1(QByteArray::fromStdString(bytes).toHex());
+    };
+    for (int b = 0; b < 256; ++b) check(std::string(1, char(b)));
+    for (int lead = 0; lead < 256; ++lead)
+        for (int trail = 0; trail < 256; ++trail) check({char(lead), char(trail)});
+    QVERIFY2(failures == 0,
+             qPrintable(QString::number(failures) + " sequences change, first " + first));
+}
+
+void PlatformTest::duplicateCodesAreKeptAsTheirBytes() {
+    // Codes that decode to a character written back under another code (NEC's row 13
+    // copies of JIS symbols, NEC's copies of IBM kanji) are kept as their own bytes, in
+    // both editors, so that the window saves and exports what the file held.
+    const std::string bytes = "\x87\x90\xed\x88 \xfa\xa4\x81\xe0";
+    auto m = EventEditor();
+    m->setText(bytes);
+    QCOMPARE(m->text(), bytes);
+    QCOMPARE(m->line(0), bytes);
+    LineEditor e;
+    e.setText("\xed\x88");
+    QCOMPARE(e.text(), std::string("\xed\x88"));
+    // The canonical codes of the same characters show as those characters.
+    QCOMPARE(DecodeShiftJis("\xfa\xa4\x81\xe0"), QStringLiteral("\u59a4\u2252"));
 }
 
 void PlatformTest::changeSignalForEveryChange() {
@@ -424,6 +471,159 @@ void PlatformTest::lineEditorLimitAndFlag() {
     QCOMPARE(e.text(), std::string("12x"));
 }
 
+namespace {
+
+// The ways text comes into an editor from the user.
+enum class Way { Typed, Pasted, Dropped, InputMethod };
+
+void BringIn(QWidget* editor, Way way, const QString& text) {
+    editor->setFocus();
+    switch (way) {
+        case Way::Typed:
+            // As a keyboard layout with the letter sends it: the key and its text.
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(editor, &release);
+            }
+            break;
+        case Way::Pasted:
+            QApplication::clipboard()->setText(text);
+            // Shift+Insert: the paste key that no menu of the window takes.
+            QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case Way::Dropped: {
+            auto* memo = qobject_cast<QPlainTextEdit*>(editor);
+            QWidget* target = memo ? memo->viewport() : editor;
+            QMimeData mime;
+            mime.setText(text);
+            const QPoint at(target->width() - 2, target->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            break;
+        }
+        case Way::InputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(editor, &commit);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void PlatformTest::charactersTheSongCannotHoldAreRefused_data() {
+    QTest::addColumn<bool>("memo");  // the multi-line editor, else the single-line one
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("text");      // brought in after "ab"
+    QTest::addColumn<QByteArray>("bytes");  // what the editor then holds
+    QTest::addColumn<QString>("refused");   // named at the caret; empty: no tooltip
+    const QString e = QStringLiteral("\u00e9"), u = QStringLiteral("\u00fc");
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    for (bool memo : {true, false}) {
+        const char* editor = memo ? "memo" : "line";
+        QTest::addRow("%s, typed", editor)
+            << memo << int(Way::Typed) << ("c" + e) << QByteArray("abc") << e;
+        QTest::addRow("%s, pasted", editor) << memo << int(Way::Pasted) << (e + u + emoji + "d")
+                                            << QByteArray("abd") << (e + u + emoji);
+        QTest::addRow("%s, dropped", editor)
+            << memo << int(Way::Dropped) << (u + "x") << QByteArray("abx") << u;
+        QTest::addRow("%s, input method", editor)
+            << memo << int(Way::InputMethod) << (QStringLiteral("\u3042") + e)
+            << QByteArray("ab\x82\xa0") << e;
+        // The JIS form of a character Shift-JIS holds goes in as its Windows form.
+        QTest::addRow("%s, wave dash", editor)
+            << memo << int(Way::InputMethod) << QStringLiteral("\u301c") << QByteArray("ab\x81\x60")
+            << QString();
+    }
+}
+
+void PlatformTest::charactersTheSongCannotHoldAreRefused() {
+    QFETCH(bool, memo);
+    QFETCH(int, way);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refused);
+    QToolTip::hideText();
+    QWidget window;
+    window.resize(300, 200);
+    auto* m = new MemoEditor(&window);
+    m->setGeometry(0, 0, 240, 120);
+    auto* e = new LineEditor(&window);
+    e->setGeometry(0, 130, 120, 24);
+    ShowActive(&window);
+    QWidget* editor = memo ? static_cast<QWidget*>(m) : static_cast<QWidget*>(e);
+    QTest::keyClicks(editor, "ab");
+    if (memo) m->moveCursor(QTextCursor::End);
+    BringIn(editor, Way(way), text);
+    QCOMPARE(QByteArray::fromStdString(memo ? m->text() : e->text()), bytes);
+    if (refused.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+        return;
+    }
+    // Each refused character is named, with why, at the caret.
+    QTRY_VERIFY(QToolTip::isVisible());
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        const qsizetype size = refused[i].isHighSurrogate() ? 2 : 1;
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("\u300c") + refused.mid(i, size)),
+                 qPrintable(QToolTip::text()));
+        i += size - 1;
+    }
+    QVERIFY(QToolTip::text().endsWith(QString::fromUtf8(msg::kNotInShiftJis.data())));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("U+00E9")) || !refused.contains(QChar(0xe9)));
+    QToolTip::hideText();
+}
+
+void PlatformTest::overLongTextIntoALineEditorIsCutToFit_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("selectFrom");  // the selection to its end; -1: the caret at the end
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("pasted into an empty box") << "" << -1 << int(Way::Pasted) << "12345"
+                                              << "123" << true;
+    QTest::newRow("pasted after one digit") << "1" << -1 << int(Way::Pasted) << "2345"
+                                            << "123" << true;
+    QTest::newRow("pasted over a selection") << "987" << 1 << int(Way::Pasted) << "6543"
+                                             << "965" << true;
+    QTest::newRow("a Japanese character counts two")
+        << "1" << -1 << int(Way::Pasted) << QStringLiteral("\u3042\u3044")
+        << QStringLiteral("1\u3042") << true;
+    QTest::newRow("dropped") << "" << -1 << int(Way::Dropped) << "120bpm"
+                             << "120" << true;
+    QTest::newRow("from an input method") << "" << -1 << int(Way::InputMethod) << "4567"
+                                          << "456" << true;
+    QTest::newRow("nothing fits: nothing changes") << "123" << -1 << int(Way::Pasted) << "4"
+                                                   << "123" << false;
+}
+
+void PlatformTest::overLongTextIntoALineEditorIsCutToFit() {
+    QFETCH(QString, start);
+    QFETCH(int, selectFrom);
+    QFETCH(int, way);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(bool, modified);
+    LineEditor e;
+    e.setCharLimit(3);
+    ShowActive(&e);
+    e.setText(EncodeShiftJis(start));
+    if (selectFrom >= 0)
+        e.setSelection(selectFrom, int(start.size()) - selectFrom);
+    else
+        e.end(false);
+    BringIn(&e, Way(way), text);
+    QCOMPARE(e.QLineEdit::text(), after);
+    QCOMPARE(e.modified(), modified);
+}
+
 void PlatformTest::menuKeysBeatTheFocusedEditor() {
     QWidget window;
     auto* memo = new MemoEditor(&window);
@@ -479,7 +679,8 @@ void PlatformTest::fileDropsGiveTheFirstPathWhole() {
     drops.setAccepting(true);
     QVERIFY(drop(memo->viewport()));
     QVERIFY(drop(&window));
-    QCOMPARE(dropped.size(), std::size_t(2));
+    QVERIFY(dropped.empty());  // taken up once the drop event is over
+    QTRY_COMPARE(dropped.size(), std::size_t(2));
     QCOMPARE(dropped[0], longPath.toStdString());  // whole, not cut at 254 characters
     QCOMPARE(memo->toPlainText(), QString());      // the editor took no text from it
 }
@@ -559,26 +760,41 @@ void PlatformTest::completeExtension() {
     QCOMPARE(QString::fromStdString(CompleteExtension(name.toStdString(), "*.lrn")), completed);
 }
 
+void PlatformTest::realMessageBoxAnswers_data() {
+    QTest::addColumn<bool>("lyraneCaption");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("caption Lyrane") << true << QString();
+    // Without a caption: the program's name, not its file's; details behind a button.
+    QTest::newRow("no caption, details") << false << "/usr/share/sounds/sf2/x.sf2: no such file";
+}
+
 void PlatformTest::realMessageBoxAnswers() {
     // One smoke test of the real box: it shows the caption and answers the button.
     // The text is shown as it stands, even when it looks like markup.
+    QFETCH(bool, lyraneCaption);
+    QFETCH(QString, details);
     QtDialogs dialogs;
     QString title;
     QString shown;
+    QString detailed;
     QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         title = box->windowTitle();
+        detailed = box->detailedText();
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             if (label->textFormat() == Qt::PlainText) shown = label->text();
         const auto buttons = box->findChildren<QPushButton*>();
         for (QPushButton* b : buttons)
             if (b->text().remove(QLatin1Char('&')) == QLatin1String("No")) b->click();
     });
-    const MessageAnswer a = dialogs.show("/tmp/<b>x</b>.lrn\nquestion", MessageCaption::Lyrane,
-                                         MessageIcon::Warning, MessageButtons::YesNoCancel);
-    QCOMPARE(title, QStringLiteral("Lyrane"));
+    const MessageAnswer a =
+        dialogs.showWithDetails("/tmp/<b>x</b>.lrn\nquestion", details.toStdString(),
+                                lyraneCaption ? MessageCaption::Lyrane : MessageCaption::None,
+                                MessageIcon::Warning, MessageButtons::YesNoCancel);
+    QCOMPARE(title, lyraneCaption ? QStringLiteral("Lyrane") : QStringLiteral("Lyrane Win"));
     QCOMPARE(shown, QStringLiteral("/tmp/<b>x</b>.lrn\nquestion"));
+    QCOMPARE(detailed, details);
     QVERIFY(a == MessageAnswer::No);
 }
 
@@ -609,6 +825,90 @@ void PlatformTest::realSaveDialogCompletesTheName() {
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("tune.lrn")));
     QCOMPARE(shownFilter, QStringLiteral("lyrane(*.lrn) (*.lrn)"));
+}
+
+namespace {
+
+// Answers the next file dialog once it is open: what it shows is recorded, then the name
+// edit gets text (when given) and the dialog is accepted as by Enter.
+struct FileDialogAnswer {
+    std::optional<QString> type;
+    QString shownFolder;
+    QString shownName;
+    bool answered = false;
+    void start() {
+        std::function<void()>* again = new std::function<void()>;
+        *again = [this, again] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, *again);
+                return;
+            }
+            delete again;
+            shownFolder = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            shownName = edit->text();
+            if (type) edit->setText(*type);
+            answered = true;
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        QTimer::singleShot(0, *again);
+    }
+};
+
+}  // namespace
+
+void PlatformTest::realFileDialogsGiveBackTheBytesOfTheirNames_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QByteArray>("folder");  // under the test's folder
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("preset");  // the dialog starts with the path; else the name is typed
+    const QByteArray lossy("\xff\xfe-\x82\xa0.lrn");
+    QTest::newRow("save, preset with the song's path") << true << QByteArray() << lossy << true;
+    QTest::newRow("save, in a folder whose name is no UTF-8")
+        << true << QByteArray("\xe9t\xe9") << QByteArray("a.lrn") << true;
+    QTest::newRow("open, the name typed as shown") << false << QByteArray() << lossy << false;
+    QTest::newRow("save, a UTF-8 name")
+        << true << QByteArray() << QByteArray("\xe3\x81\x82.lrn") << true;
+}
+
+void PlatformTest::realFileDialogsGiveBackTheBytesOfTheirNames() {
+    // A song whose name Qt can only show with replacement characters: the dialog gives
+    // back the bytes of the name it showed, not those of the replacement characters.
+    QFETCH(bool, save);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, preset);
+    QTemporaryDir dir;
+    std::string folderBytes = QFile::encodeName(dir.path()).toStdString();
+    if (!folder.isEmpty()) {
+        folderBytes += "/" + folder.toStdString();
+        QCOMPARE(::mkdir(folderBytes.c_str(), 0700), 0);
+    }
+    const std::string song = folderBytes + "/" + name.toStdString();
+    { std::ofstream(song) << "song"; }
+    QtDialogs dialogs;
+    FileDialogAnswer answer;
+    if (!preset) answer.type = QFile::decodeName(QByteArray::fromStdString(song));
+    answer.start();
+    const FileDialogRequest request{"lyrane(*.lrn)", "*.lrn", "*.lrn", preset ? song : ""};
+    const auto chosen = save ? dialogs.saveFileName(request) : dialogs.openFileName(request);
+    QVERIFY(answer.answered);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QByteArray::fromStdString(*chosen), QByteArray::fromStdString(song));
+    if (preset && folder.isEmpty()) {
+        // It opened in the song's folder, with the song's name.
+        QCOMPARE(answer.shownFolder, QFile::decodeName(QByteArray::fromStdString(folderBytes)));
+        QCOMPARE(answer.shownName, QFile::decodeName(name));
+    } else if (preset) {
+        // As near as Qt can show: the folder above, with the rest of the path.
+        QCOMPARE(answer.shownFolder, dir.path());
+        QCOMPARE(answer.shownName, QFile::decodeName(folder + "/" + name));
+    }
 }
 
 LYRANE_QTEST_MAIN(PlatformTest)

@@ -186,11 +186,106 @@ TEST_F(FluidMediaPlayerTest, ADeletedFileDoesNotStopARepeat) {
     EXPECT_EQ(player.noteOnsSent(), 4u);
 }
 
-TEST_F(FluidMediaPlayerTest, NothingLoadedRefusesPlayAndStop) {
+TEST_F(FluidMediaPlayerTest, NothingLoadedRefusesPlayAndStopDoesNothing) {
     FluidMediaPlayer player(SilentSynthesizer());
     EXPECT_THROW(player.play(), MediaPlayerError);
-    EXPECT_THROW(player.stop(), MediaPlayerError);
+    EXPECT_NO_THROW(player.stop());
     EXPECT_NO_THROW(player.rewind());
+    EXPECT_NO_THROW(player.close());
+}
+
+TEST_F(FluidMediaPlayerTest, TheLastNoteDiesAwayAndStopSilencesAtOnce) {
+    FluidMediaPlayer player(SilentSynthesizer());
+    Notifications notifications(player);
+    // One eighth of a second: the note ends with the song.
+    player.load(SmfOf({"c496"}, 480));
+    player.play();
+    ASSERT_TRUE(notifications.next());
+    // Well inside the note's release, which lasts a few tenths of a second: a note cut
+    // at the end would be silent within one buffer.
+    std::this_thread::sleep_for(40ms);
+    EXPECT_GT(player.synthesizer()->activeVoices(), 0);
+    // Between repeats too: the next playback starts while it dies away.
+    player.rewind();
+    player.play();
+    ASSERT_TRUE(notifications.next());
+    std::this_thread::sleep_for(40ms);
+    EXPECT_GT(player.synthesizer()->activeVoices(), 0);
+
+    player.load(SmfOf({"c496 d496 e496 f496"}, 60));
+    player.play();
+    WaitForNoteOns(player, 1);
+    player.stop();
+    // Cut within a buffer or two, where a release would still sound for tenths of a
+    // second.
+    const auto deadline = Clock::now() + 60ms;
+    while (player.synthesizer()->activeVoices() > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(player.synthesizer()->activeVoices(), 0);
+    EXPECT_TRUE(notifications.next());
+}
+
+TEST_F(FluidMediaPlayerTest, CloseLeavesNothingToPlay) {
+    FluidMediaPlayer player(SilentSynthesizer());
+    Notifications notifications(player);
+    player.load(SmfOf({"c496 d496 e496 f496"}, 60));
+    player.play();
+    WaitForNoteOns(player, 1);
+    player.close();  // ends the playback without a notification
+    EXPECT_FALSE(player.loaded());
+    EXPECT_THROW(player.play(), MediaPlayerError);
+    EXPECT_FALSE(notifications.next(300ms));
+}
+
+TEST_F(FluidMediaPlayerTest, ASynthesizerThatFailedToStartIsTriedAgain) {
+    // The first start fails (no such soundfont) and says why; the next load starts a
+    // new synthesizer, which works.
+    int starts = 0;
+    auto start = [&starts] {
+        ++starts;
+        return StartSynthesizer(
+            {.soundfont = starts == 1 ? "/nonexistent/x.sf2" : "", .output = AudioOutput::Silent});
+    };
+    FluidMediaPlayer player(start(), {.restart = start});
+    try {
+        player.load(SmfOf({"c496"}, 480));
+        ADD_FAILURE() << "loaded without a soundfont";
+    } catch (const MediaPlayerError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/x.sf2"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(starts, 1);
+    Notifications notifications(player);
+    player.load(SmfOf({"c496"}, 480));
+    EXPECT_EQ(starts, 2);
+    player.play();
+    EXPECT_TRUE(notifications.next());
+    EXPECT_EQ(player.noteOnsSent(), 1u);
+}
+
+TEST_F(FluidMediaPlayerTest, RequiringSoundRefusesTheSilentOutput) {
+    // No sound server and no sound card: the system output falls back to the silent one,
+    // which a player that must be heard refuses, saying which outputs failed.
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    const char* audio = std::getenv("LYRANE_AUDIO");
+    const std::string saved = audio != nullptr ? audio : "";
+    ::unsetenv("LYRANE_AUDIO");
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/pulse-socket", 1);
+    FluidMediaPlayer heard(StartSynthesizer(), {.requireSound = true});
+    FluidMediaPlayer silentAllowed(StartSynthesizer());
+    std::string reason;
+    try {
+        heard.load(SmfOf({"c496"}, 480));
+    } catch (const MediaPlayerError& e) {
+        reason = e.what();
+    }
+    EXPECT_NO_THROW(silentAllowed.load(SmfOf({"c496"}, 480)));
+    ::unsetenv("PULSE_SERVER");
+    if (audio != nullptr) ::setenv("LYRANE_AUDIO", saved.c_str(), 1);
+    EXPECT_NE(reason.find("pulseaudio: no sound server answered at unix:/nonexistent/pulse-socket"),
+              std::string::npos)
+        << reason;
+    EXPECT_NE(reason.find("alsa"), std::string::npos) << reason;
+    EXPECT_EQ(silentAllowed.synthesizer()->outputName(), "silent");
 }
 
 TEST_F(FluidMediaPlayerTest, AFailedOpenLeavesNothingLoaded) {

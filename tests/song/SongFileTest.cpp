@@ -239,14 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                  msg::kNotLyraneData,
                  Editors::AllOld,
                  {}},
-        FailCase{"HundredAndThirdTitleLine", File(Numbered("t", 103), "0", "120", {}),
-                 msg::kTitleTooLong, Editors::TitleNew, Song{Numbered("t", 102), "", "", {}}},
         FailCase{"NoTempoMarker", Crlf({kHeader, kTr, "T", kTn, "9", "X", "100", kEv}),
                  msg::kNotLyraneData, Editors::TitleToneNew, Song{{"T"}, "9", "", {}}},
         FailCase{"NoEventMarker", Crlf({kHeader, kTr, "T", kTn, "9", kTp, "100", "c496"}),
                  msg::kNotLyraneData, Editors::TitleToneTempoNew, Song{{"T"}, "9", "100", {}}},
-        FailCase{"SixHundredAndFiftyThirdEventLine", File({"T"}, "9", "100", Numbered("c4", 653)),
-                 msg::kTooManySteps, Editors::AllNew, Song{{"T"}, "9", "100", Numbered("c4", 652)}},
         // A title line that begins with ")TN" ends the title early: the real tone
         // marker is then the tone line, and "0" is no tempo marker.
         FailCase{"TitleLineBeginningWithTheToneMarker", File({")TN title"}, "0", "120", {}),
@@ -265,6 +261,39 @@ INSTANTIATE_TEST_SUITE_P(
                  Editors::TitleToneNew, Song{{"T1", "T2"}, "9", "", {}}},
         FailCase{"EndsAfterTheTempoLine", Without(kFull, 8), msg::kNotLyraneData,
                  Editors::TitleToneTempoNew, Song{{"T1", "T2"}, "9", "100", {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BeyondCase {
+    const char* name;
+    int titleLines;
+    int eventLines;
+    std::vector<std::string_view> warnings;
+};
+
+class ReadBeyondTheLimits : public ::testing::TestWithParam<BeyondCase> {};
+
+TEST_P(ReadBeyondTheLimits, WarnsOnceForEachAndReadsTheSongWhole) {
+    const BeyondCase& c = GetParam();
+    const Song song{Numbered("t", c.titleLines), "9", "100", Numbered("c4", c.eventLines)};
+    FilledWindow window;
+    ASSERT_EQ(Read(window, File(song.titleLines, "9", "100", song.eventLines)), 0);
+    std::vector<ShownMessage> expected;
+    for (std::string_view w : c.warnings)
+        expected.push_back(
+            {std::string(w), MessageCaption::None, MessageIcon::Warning, MessageButtons::Ok});
+    EXPECT_EQ(window.shown(), expected);
+    EXPECT_EQ(SongFromEditors(window), song);
+    EXPECT_FALSE(window.anyModified());
+    EXPECT_EQ(window.playFocused(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadBeyondTheLimits,
+    ::testing::Values(BeyondCase{"HundredAndThreeTitleLines", 103, 1, {msg::kTitleTooLong}},
+                      BeyondCase{"SixHundredAndFiftyThreeEventLines", 1, 653, {msg::kTooManySteps}},
+                      // What the window writes of 650 lines it shows on ten lines each.
+                      BeyondCase{"SixThousandFiveHundredEventLines", 1, 6500, {msg::kTooManySteps}},
+                      BeyondCase{"Both", 500, 700, {msg::kTitleTooLong, msg::kTooManySteps}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadSongFile, EndingRightAfterTheEventMarkerIsASongWithoutEvents) {

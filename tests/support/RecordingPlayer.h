@@ -15,8 +15,9 @@
 
 namespace lyrane::test {
 
-// Refuses Play and Stop while nothing is loaded, as the real player does; open() reads
-// the named file whole, as the real one does, and fails when it is missing.
+// Refuses Play while nothing is loaded, as the real player does (Stop then does
+// nothing); open() reads the named file whole, as the real one does, and fails when it
+// is missing.
 class RecordingPlayer : public MediaPlayer {
 public:
     void setFileName(const std::string& path) override {
@@ -46,9 +47,10 @@ public:
         if (!loaded) throw MediaPlayerError("the media player has no song loaded");
     }
     void rewind() override { calls.push_back("rewind"); }
-    void stop() override {
-        calls.push_back("stop");
-        if (!loaded) throw MediaPlayerError("the media player has no song loaded");
+    void stop() override { calls.push_back("stop"); }
+    void close() override {
+        calls.push_back("close");
+        loaded = false;
     }
     void setNotify(std::function<void()> onNotify) override { notify = std::move(onNotify); }
     // The position the test gives; nothing unless it gives one.

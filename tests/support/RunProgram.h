@@ -53,10 +53,10 @@ public:
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         if (options.blockInterrupt) {
-            sigset_t signals;
-            sigemptyset(&signals);
-            sigaddset(&signals, SIGINT);
-            posix_spawnattr_setsigmask(&attributes, &signals);
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGINT);
+            posix_spawnattr_setsigmask(&attributes, &blocked);
             posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
         }
         args.insert(args.begin(), program);
