@@ -218,8 +218,7 @@ std::vector<std::string> TitleLines(std::string_view name, bool& cut) {
         std::size_t end = at, afterBlank = 0, lastFit = at;
         while (end < text.size()) {
             const std::size_t size =
-                IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2
-                                                                                           : 1;
+                IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
             if (end + size - at > kImportTitleLineBytes) break;
             end += size;
             lastFit = end;

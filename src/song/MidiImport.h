@@ -28,13 +28,13 @@ struct MidiImportOptions {
 // the event lines; line -1 when it concerns no token of the result).
 struct ImportNotice {
     enum class Kind : std::uint8_t {
-        OctaveMoved,    // a note the notation cannot write (0, 12, above 119) moved by octaves
-        NoteCut,        // a note of 2^28 ticks or more cut to 268,435,455, a rest after it
-        SilenceCut,     // a silence of 2^28 ticks or more shortened to 268,435,455
-        TooShort,       // a note of no length once rescaled to 96 ticks a quarter: left out
-        Overlapped,     // a note under a higher one, left out in full or in part
-        TempoChanges,   // set-tempo events after the first one: not read
-        TitleCut,       // a track name longer than the title holds
+        OctaveMoved,   // a note the notation cannot write (0, 12, above 119) moved by octaves
+        NoteCut,       // a note of 2^28 ticks or more cut to 268,435,455, a rest after it
+        SilenceCut,    // a silence of 2^28 ticks or more shortened to 268,435,455
+        TooShort,      // a note of no length once rescaled to 96 ticks a quarter: left out
+        Overlapped,    // a note under a higher one, left out in full or in part
+        TempoChanges,  // set-tempo events after the first one: not read
+        TitleCut,      // a track name longer than the title holds
     };
     Kind kind = Kind::OctaveMoved;
     int count = 0;
@@ -49,9 +49,9 @@ std::string_view ImportNoticeMessage(ImportNotice::Kind kind);
 
 struct ImportedSong {
     Song song;
-    int channel = 1;             // the channel whose notes it holds, 1 to 16
-    std::optional<int> track;    // the track asked for, if any
-    std::size_t notesRead = 0;   // notes of that channel (and track) in the file
+    int channel = 1;                    // the channel whose notes it holds, 1 to 16
+    std::optional<int> track;           // the track asked for, if any
+    std::size_t notesRead = 0;          // notes of that channel (and track) in the file
     std::vector<ImportNotice> notices;  // in the order of the kinds
 };
 

@@ -160,9 +160,8 @@ std::expected<std::string, SmfFailure> BuildMusicXml(const Song& song) {
 
     Xml xml;
     xml.line(0, R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)");
-    xml.line(0,
-             R"(<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 3.1 Partwise//EN" )"
-             R"("http://www.musicxml.org/dtds/partwise.dtd">)");
+    xml.line(0, R"(<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 3.1 Partwise//EN" )"
+                R"("http://www.musicxml.org/dtds/partwise.dtd">)");
     xml.line(0, R"(<score-partwise version="3.1">)");
     const std::string title = XmlText(ShiftJisToUtf8(score->title));
     if (!title.empty()) {
@@ -230,7 +229,8 @@ std::expected<std::string, SmfFailure> BuildMusicXml(const Song& song) {
         }
         shifted = shift;
         ShownAccidentals shown;
-        for (const ScoreNote& n : measure.notes) WriteNote(xml, n, n.note + (shift ? 12 : 0), shown);
+        for (const ScoreNote& n : measure.notes)
+            WriteNote(xml, n, n.note + (shift ? 12 : 0), shown);
         if (m + 1 == score->measures.size()) {
             xml.line(3, "<barline location=\"right\">");
             xml.element(4, "bar-style", "light-heavy");

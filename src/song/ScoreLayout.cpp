@@ -118,9 +118,13 @@ ScoreMeasure LayOutMeasure(const std::vector<Event>& events, std::size_t& next,
         stretches.push_back(s);
     }
     while (next < events.size() && events[next].end <= barEnd) ++next;
-    // The silence after the song's last event fills the bar.
-    const int filled = stretches.empty() ? 0 : stretches.back().to;
-    if (filled < kBar) stretches.push_back(Stretch{filled, kBar, 0, false, false});
+    // The silence after the song's last event fills the bar, as part of a rest there.
+    if (stretches.empty() || stretches.back().note != 0) {
+        const int filled = stretches.empty() ? 0 : stretches.back().to;
+        if (filled < kBar) stretches.push_back(Stretch{filled, kBar, 0, false, false});
+    } else {
+        stretches.back().to = kBar;
+    }
 
     // A beat is written in triplets when something starts inside it off the 128th grid.
     std::array<bool, kBar / kBeat> tripletBeat{};
@@ -137,6 +141,9 @@ ScoreMeasure LayOutMeasure(const std::vector<Event>& events, std::size_t& next,
             const bool triplet = tripletBeat[static_cast<std::size_t>(beat)];
             int end = s.to;
             if (triplet) {
+                end = std::min(end, (beat + 1) * kBeat);
+            } else if (s.note == 0 && at % kBeat != 0) {
+                // A rest starting off the beat first fills its beat, so the beats show.
                 end = std::min(end, (beat + 1) * kBeat);
             } else {
                 for (int b = beat + 1; b * kBeat < end; ++b)

@@ -35,10 +35,10 @@ struct ScoreNote {
     int ticks = 0;  // the time it takes, in the song's ticks
     NoteValue value = NoteValue::Quarter;
     bool dotted = false;
-    bool triplet = false;          // three in the time of two
-    bool tiedFromPrevious = false; // continues the note before it (never for a rest)
+    bool triplet = false;           // three in the time of two
+    bool tiedFromPrevious = false;  // continues the note before it (never for a rest)
     bool tiedToNext = false;
-    bool tupletStart = false;      // the first and last of a beat written in triplets
+    bool tupletStart = false;  // the first and last of a beat written in triplets
     bool tupletStop = false;
 
     friend bool operator==(const ScoreNote&, const ScoreNote&) = default;
@@ -50,9 +50,9 @@ struct ScoreMeasure {
 
 // A song laid out as a score of one voice in 4/4, as the MIDI image plays it.
 struct Score {
-    std::string title;  // the title lines joined with nothing between, as the MIDI image does
-    int program = 0;    // the tone, 0..127
-    int tempo = 120;    // beats per minute, the image's tempo rounded to the nearest
+    std::string title;      // the title lines joined with nothing between, as the MIDI image does
+    int program = 0;        // the tone, 0..127
+    int tempo = 120;        // beats per minute, the image's tempo rounded to the nearest
     bool bassClef = false;  // the notes lie below middle C (60) on average
     std::vector<ScoreMeasure> measures;  // at least one
 };
@@ -61,7 +61,8 @@ struct Score {
 // the first bad token). Tokens of no length sound nothing and are left out; rests side
 // by side are one rest. A token is cut at bar lines into notes tied over them (rests
 // are never tied), and each piece of it is written with note values, dotted where that
-// is exact, tied to one another. A beat with a note starting or ending at a tick that is
+// is exact, tied to one another; a rest that starts off the beat first fills its beat.
+// A beat with a note starting or ending at a tick that is
 // not a multiple of 3 (the 128th note) is written in triplets: three in the time of
 // two, any length down to a tick (the triplet 256th). The last bar is filled with rests.
 std::expected<Score, SmfFailure> LayOutScore(const Song& song);
