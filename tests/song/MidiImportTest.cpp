@@ -109,12 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"a title of two lines in Shift-JIS",
                   {{"\x82\xb3\x82\xad\x82\xe7", "\x82\xb3\x82\xad\x82\xe7"}, "0", "7", {"a448"}},
                   {"a448"}},
-        RoundTrip{"a long title",
-                  {{"Twinkle, twinkle, little star, how I wonder what you are"},
-                   "0",
-                   "120",
-                   {"c496"}},
-                  {"c496"}}));
+        RoundTrip{
+            "a long title",
+            {{"Twinkle, twinkle, little star, how I wonder what you are"}, "0", "120", {"c496"}},
+            {"c496"}}));
 
 TEST(MidiImport, ZeroLengthNotesAreLeftOutAndSaid) {
     const Song song{{}, "0", "120", {"c4 d496 e4 0"}};
@@ -168,14 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
         // rounded to 19, 38, 58, 77, 96: the five notes still last one quarter.
         FileCase{"rescaled by absolute times",
                  SmfFile(0, 500,
-                         {On(60) + Off(60, "64") + On(62) + Off(62, "64") + On(64) +
-                          Off(64, "64") + On(65) + Off(65, "64") + On(67) + Off(67, "64") + kEnd}),
+                         {On(60) + Off(60, "64") + On(62) + Off(62, "64") + On(64) + Off(64, "64") +
+                          On(65) + Off(65, "64") + On(67) + Off(67, "64") + kEnd}),
                  {"c519 d519 e520 f519 g519"},
                  {}},
         FileCase{"a chord: its highest note",
                  SmfFile(0, 96,
-                         {On(60) + On(64) + On(67) + Off(60, "60") + Off(64, "00") +
-                          Off(67, "00") + On(62) + Off(62, "60") + kEnd}),
+                         {On(60) + On(64) + On(67) + Off(60, "60") + Off(64, "00") + Off(67, "00") +
+                          On(62) + Off(62, "60") + kEnd}),
                  {"g596 d596"},
                  {{Kind::Overlapped, 2, -1, 0}}},
         FileCase{"a low note resumed after a higher one",
@@ -188,12 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Kind::Overlapped, 1, -1, 0}}},
         // The same key in two tracks: the one struck last is heard; of two struck at
         // once, the longer.
-        FileCase{"one key struck again in another track",
-                 SmfFile(1, 96,
-                         {On(60) + Off(60, "81 40") + kEnd,
-                          On(60, "60") + Off(60, "81 40") + kEnd}),
-                 {"c596 c5192"},
-                 {{Kind::Overlapped, 1, -1, 0}}},
+        FileCase{
+            "one key struck again in another track",
+            SmfFile(1, 96,
+                    {On(60) + Off(60, "81 40") + kEnd, On(60, "60") + Off(60, "81 40") + kEnd}),
+            {"c596 c5192"},
+            {{Kind::Overlapped, 1, -1, 0}}},
         FileCase{"one key struck at once in two tracks",
                  SmfFile(1, 96, {On(60) + Off(60, "60") + kEnd, On(60) + Off(60, "81 40") + kEnd}),
                  {"c5192"},
@@ -207,10 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "92 00 FF 2F 00"}),
                  {"c596 P0288", "P01152", "P096 d596 P0192", "P0384"},
                  {}},
-        FileCase{"a note over a bar line",
-                 SmfFile(0, 96, {On(60, "82 20") + Off(60, "81 40") + On(62) + Off(62, "60") + kEnd}),
-                 {"P0288 c5192", "d596"},
-                 {}},
+        FileCase{
+            "a note over a bar line",
+            SmfFile(0, 96, {On(60, "82 20") + Off(60, "81 40") + On(62) + Off(62, "60") + kEnd}),
+            {"P0288 c5192", "d596"},
+            {}},
         FileCase{"notes the notation cannot write",
                  SmfFile(0, 96,
                          {On(59) + Off(59, "60") + On(0) + Off(0, "60") + On(12) + Off(12, "60") +
@@ -300,9 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MidiImport, RefusesChoicesWithoutNotes) {
     const std::vector<std::pair<MidiImportOptions, MidiFailure>> cases = {
-        {{1, {}}, MidiFailure::NoNotes},      {{5, {}}, MidiFailure::NoSuchTrack},
-        {{0, {}}, MidiFailure::NoSuchTrack},  {{{}, 0}, MidiFailure::BadChannel},
-        {{{}, 17}, MidiFailure::BadChannel},  {{{}, 3}, MidiFailure::NoNotes},
+        {{1, {}}, MidiFailure::NoNotes},     {{5, {}}, MidiFailure::NoSuchTrack},
+        {{0, {}}, MidiFailure::NoSuchTrack}, {{{}, 0}, MidiFailure::BadChannel},
+        {{{}, 17}, MidiFailure::BadChannel}, {{{}, 3}, MidiFailure::NoNotes},
         {{2, 10}, MidiFailure::NoNotes},
     };
     for (const auto& [options, failure] : cases) {
@@ -311,9 +310,8 @@ TEST(MidiImport, RefusesChoicesWithoutNotes) {
         EXPECT_EQ(imported.error().failure, failure);
     }
     // No notes at all, or only notes that round to no length at 96 ticks a quarter.
-    for (const auto& file :
-         {SmfFile(0, 96, {kEnd}), SmfFile(1, 96, {}),
-          SmfFile(0, 960, {"00 90 3C 40 04 80 3C 40 " + kEnd})}) {
+    for (const auto& file : {SmfFile(0, 96, {kEnd}), SmfFile(1, 96, {}),
+                             SmfFile(0, 960, {"00 90 3C 40 04 80 3C 40 " + kEnd})}) {
         const auto imported = Import(file);
         ASSERT_FALSE(imported);
         EXPECT_EQ(imported.error().failure, MidiFailure::NoNotes);
@@ -371,8 +369,8 @@ TEST_P(MidiImportTitle, LinesOfTheTrackName) {
     }
     std::snprintf(byte, sizeof byte, "%02X ", static_cast<unsigned>(name.size()));
     ASSERT_LT(name.size(), 128u);
-    const auto imported =
-        Import(SmfFile(0, 96, {"00 FF 03 " + std::string(byte) + hex + On(60) + Off(60, "60") + kEnd}));
+    const auto imported = Import(
+        SmfFile(0, 96, {"00 FF 03 " + std::string(byte) + hex + On(60) + Off(60, "60") + kEnd}));
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported->song.titleLines, GetParam().lines);
     const bool cut = !imported->notices.empty() && imported->notices.back().kind == Kind::TitleCut;
@@ -389,23 +387,21 @@ std::string Times(const std::string& s, int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MidiImportTitle,
-    ::testing::Values(
-        TitleCase{"Tune", {"Tune"}},
-        TitleCase{"Tune\0\0"s, {"Tune"}},
-        TitleCase{"Twinkle, twinkle, little star", {"Twinkle, twinkle, ", "little star"}},
-        TitleCase{"Twinkle twinkle little star", {"Twinkle twinkle ", "little star"}},
-        TitleCase{"abcdefghijklmnopqrstuvwxyz", {"abcdefghijklmnopqr", "stuvwxyz"}},
-        TitleCase{Times(kA0, 10), {Times(kA0, 9), kA0}},
-        TitleCase{"a" + Times(kA0, 9), {"a" + Times(kA0, 8), kA0}},
-        TitleCase{"A\0B\tC\r\nD"s, {"AB C  D"}},
-        TitleCase{")TN tune", {" )TN tune"}},
-        TitleCase{"abcdefghijklmnopqr)TNx", {"abcdefghijklmnopq", "r)TNx"}},
-        TitleCase{std::string(127, 'x'),
-                  {std::string(18, 'x'), std::string(18, 'x'), std::string(18, 'x'),
-                   std::string(18, 'x'), std::string(18, 'x'), std::string(18, 'x'),
-                   std::string(18, 'x'), "x"},
-                  false},
-        TitleCase{"", {}}));
+    ::testing::Values(TitleCase{"Tune", {"Tune"}}, TitleCase{"Tune\0\0"s, {"Tune"}},
+                      TitleCase{"Twinkle, twinkle, little star",
+                                {"Twinkle, twinkle, ", "little star"}},
+                      TitleCase{"Twinkle twinkle little star", {"Twinkle twinkle ", "little star"}},
+                      TitleCase{"abcdefghijklmnopqrstuvwxyz", {"abcdefghijklmnopqr", "stuvwxyz"}},
+                      TitleCase{Times(kA0, 10), {Times(kA0, 9), kA0}},
+                      TitleCase{"a" + Times(kA0, 9), {"a" + Times(kA0, 8), kA0}},
+                      TitleCase{"A\0B\tC\r\nD"s, {"AB C  D"}}, TitleCase{")TN tune", {" )TN tune"}},
+                      TitleCase{"abcdefghijklmnopqr)TNx", {"abcdefghijklmnopq", "r)TNx"}},
+                      TitleCase{std::string(127, 'x'),
+                                {std::string(18, 'x'), std::string(18, 'x'), std::string(18, 'x'),
+                                 std::string(18, 'x'), std::string(18, 'x'), std::string(18, 'x'),
+                                 std::string(18, 'x'), "x"},
+                                false},
+                      TitleCase{"", {}}));
 
 TEST(MidiImport, ALongTitleIsCutAtNineLines) {
     // A name of 200 bytes (a two-byte length): nine lines of 18 bytes.

@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Rests side by side are one rest, and rests are never tied.
         LayoutCase{{"P096 P096 P0384 c496"}, {"1:0", "2:0 4:48 4:0"}},
         // Notes of no length are left out; nothing at all is one bar's rest.
-        LayoutCase{{"c4 d496", "e4 0"}, {"4:50 2.:0"}},
-        LayoutCase{{}, {"1:0"}},
+        LayoutCase{{"c4 d496", "e4 0"}, {"4:50 2.:0"}}, LayoutCase{{}, {"1:0"}},
         LayoutCase{{"/ a comment", ""}, {"1:0"}},
         // Triplets: eighths in a beat, quarters over two beats (a tie between them).
         LayoutCase{{"g432 a432 b432 c596"}, {"(3/8:55 3/8:57 3/8:59) 4:60 2:0"}},

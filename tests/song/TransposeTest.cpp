@@ -40,8 +40,8 @@ TEST_P(TransposeNotes, OnlyNoteNamesChange) {
     EXPECT_EQ(replayed, c.expected);
 }
 
-const Lines kSong = {"c496 d496 e4192", "/ c496 comment", "", "P096 c1 96 f4 48",
-                     "h4 c496", "c4-5 C0 96  g4\x82\xa0"};
+const Lines kSong = {"c496 d496 e4192",  "/ c496 comment", "",
+                     "P096 c1 96 f4 48", "h4 c496",        "c4-5 C0 96  g4\x82\xa0"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransposeNotes,
@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRange{{0, 10}, {1, 1}},
                       {"c496 d496 D496", "e496 g496"}},
         TransposeCase{"an empty range", {"c496"}, 5, TextRange{{0, 0}, {0, 0}}, {"c496"}},
-        TransposeCase{"a range behind the notes", {"c496"}, 5, TextRange{{0, 4}, {3, 0}}, {"c496"}}));
+        TransposeCase{
+            "a range behind the notes", {"c496"}, 5, TextRange{{0, 4}, {3, 0}}, {"c496"}}));
 
 TEST(Transpose, NotesLeavingTheRangeChangeNothing) {
     const Lines lines = {"C0 96 c496", "b996 c296", "/ b9", "d2 1"};

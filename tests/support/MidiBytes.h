@@ -36,10 +36,12 @@ inline std::vector<std::uint8_t> Chunk(const std::string& type,
 // MTrk chunk per track, each given as the hex text of its events.
 inline std::vector<std::uint8_t> SmfFile(int format, int division,
                                          const std::vector<std::string>& tracks) {
-    std::vector<std::uint8_t> header = {
-        0, static_cast<std::uint8_t>(format),
-        static_cast<std::uint8_t>(tracks.size() >> 8), static_cast<std::uint8_t>(tracks.size()),
-        static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)};
+    std::vector<std::uint8_t> header = {0,
+                                        static_cast<std::uint8_t>(format),
+                                        static_cast<std::uint8_t>(tracks.size() >> 8),
+                                        static_cast<std::uint8_t>(tracks.size()),
+                                        static_cast<std::uint8_t>(division >> 8),
+                                        static_cast<std::uint8_t>(division)};
     std::vector<std::uint8_t> bytes = Chunk("MThd", header);
     for (const std::string& track : tracks) {
         const std::vector<std::uint8_t> chunk = Chunk("MTrk", Hex(track));
