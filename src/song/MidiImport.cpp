@@ -130,7 +130,10 @@ public:
         if (end > at) tokens.push_back(Token{at, end - at, 0});
     }
 
-    void note(std::int64_t from, std::int64_t to, int key) {
+    // A note over from..to of the file's time; returns the tick of the file at which
+    // what it wrote ends: before to when the note had to be cut, the time left being
+    // silence, which the caller joins to the silence after the note.
+    std::int64_t note(std::int64_t from, std::int64_t to, int key) {
         if (!IsWritableNote(key)) {
             // 0 and 12 (which would read as a rest) go up to C2, 120 and above an octave down.
             key = key <= 12 ? 2 * kSemitonesPerOctave : key - kSemitonesPerOctave;
@@ -139,11 +142,10 @@ public:
         const std::int64_t at = from - m_removed;
         if (to - from > kLongestLength) {
             cut.add(tokens.size());
-            tokens.push_back(Token{at, kLongestLength, key});
-            rest(from + kLongestLength, to);
-            return;
+            to = from + kLongestLength;
         }
         tokens.push_back(Token{at, to - from, key});
+        return to;
     }
 
 private:
@@ -215,20 +217,30 @@ std::vector<std::string> TitleLines(std::string_view name, bool& cut) {
     while (at < text.size() && lines.size() < kImportTitleLines) {
         // Character boundaries up to the width of a line; a double-byte character
         // stays whole.
-        std::size_t end = at, afterBlank = 0, lastFit = at;
+        std::size_t end = at, afterBlank = 0, lastFit = at, lastCharAt = at;
         while (end < text.size()) {
             const std::size_t size =
                 IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
             if (end + size - at > kImportTitleLineBytes) break;
+            lastCharAt = end;
             end += size;
             lastFit = end;
             if (text[end - 1] == ' ') afterBlank = end;
         }
+        // After the last blank that fits, else as much as fits, else a character less:
+        // the first of them that does not start the next line with ")TN" (two of them
+        // in a row cannot both).
+        const auto startsMarker = [&](std::size_t b) {
+            return std::string_view(text).substr(b).starts_with(")TN");
+        };
         std::size_t breakAt = lastFit;
-        if (lastFit < text.size() && afterBlank > at) breakAt = afterBlank;
-        // Never start the next line with ")TN": break one character earlier instead.
-        if (std::string_view(text).substr(breakAt).starts_with(")TN") && breakAt > at + 1)
-            breakAt -= IsLeadByte(static_cast<unsigned char>(text[breakAt - 2])) ? 2 : 1;
+        if (lastFit < text.size()) {
+            if (afterBlank > at && !startsMarker(afterBlank)) {
+                breakAt = afterBlank;
+            } else if (startsMarker(lastFit)) {
+                breakAt = lastCharAt;
+            }
+        }
         lines.push_back(text.substr(at, breakAt - at));
         at = breakAt;
     }
@@ -336,8 +348,7 @@ std::expected<ImportedSong, MidiImportError> ImportMidi(const SmfSequence& seque
     std::int64_t tick = 0;
     for (const Piece& piece : pieces) {
         list.rest(tick, piece.start);
-        list.note(piece.start, piece.end, notes[piece.note].key);
-        tick = piece.end;
+        tick = list.note(piece.start, piece.end, notes[piece.note].key);
     }
     list.rest(tick, songEnd);
 

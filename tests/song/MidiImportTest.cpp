@@ -223,11 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MidiImport, LengthsBeyondATokenAreCutOrShortened) {
     // A note of 2^28 ticks (a delta of 2^28 - 1 to an empty text event, then 1): the
-    // most a token says, then a rest of one tick on the line of its bar.
-    const auto note =
-        Import(SmfFile(0, 96, {"00 90 3C 40 FF FF FF 7F FF 01 00 01 80 3C 40 " + kEnd}));
+    // most a token says; the tick left and the 32 after the note are one rest, on the
+    // line of its bar.
+    const auto note = Import(SmfFile(
+        0, 96, {"00 90 3C 40 FF FF FF 7F FF 01 00 01 80 3C 40 20 90 3E 40 60 80 3E 40 " + kEnd}));
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->song.eventLines, (std::vector<std::string>{"c5268435455", "P01"}));
+    EXPECT_EQ(note->song.eventLines, (std::vector<std::string>{"c5268435455", "P033 d596"}));
     EXPECT_EQ(note->notices, (std::vector<ImportNotice>{{Kind::NoteCut, 1, 0, 0}}));
 
     // A silence of 2^28 + 96 ticks after a quarter, shortened to 268,435,455: 288 to
@@ -395,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{Times(kA0, 10), {Times(kA0, 9), kA0}},
                       TitleCase{"a" + Times(kA0, 9), {"a" + Times(kA0, 8), kA0}},
                       TitleCase{"A\0B\tC\r\nD"s, {"AB C  D"}}, TitleCase{")TN tune", {" )TN tune"}},
+                      TitleCase{")TNabcdefghijklmnopqrstu", {" )TNabcdefghijklmn", "opqrstu"}},
                       TitleCase{"abcdefghijklmnopqr)TNx", {"abcdefghijklmnopq", "r)TNx"}},
                       TitleCase{std::string(127, 'x'),
                                 {std::string(18, 'x'), std::string(18, 'x'), std::string(18, 'x'),
