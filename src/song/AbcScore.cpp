@@ -11,26 +11,6 @@ namespace lyrane {
 
 namespace {
 
-// The letter of each semitone and whether it is the sharp of that letter.
-struct Spelling {
-    char letter;  // upper case
-    bool sharp;
-};
-constexpr std::array<Spelling, 12> kSpellings = {{
-    {'C', false},
-    {'C', true},
-    {'D', false},
-    {'D', true},
-    {'E', false},
-    {'F', false},
-    {'F', true},
-    {'G', false},
-    {'G', true},
-    {'A', false},
-    {'A', true},
-    {'B', false},
-}};
-
 constexpr int kBarsPerLine = 4;
 
 // Field text: % would start a comment and \ an escape; control bytes left out.
@@ -61,8 +41,8 @@ std::string Length(const ScoreNote& n) {
 // C is middle C (MIDI 60); lower case an octave up, each ' another octave up and
 // each , one down.
 std::string Pitch(int note, std::array<bool, 7>& sharpened) {
-    const Spelling s = kSpellings[static_cast<std::size_t>(note % 12)];
-    const auto letter = static_cast<std::size_t>((s.letter - 'A' + 5) % 7);  // C = 0
+    const PitchSpelling s = SpellPitch(note);
+    const auto letter = static_cast<std::size_t>((s.step - 'A' + 5) % 7);  // C = 0
     std::string text;
     if (s.sharp) {
         text += '^';
@@ -73,10 +53,10 @@ std::string Pitch(int note, std::array<bool, 7>& sharpened) {
     }
     const int octave = note / 12;  // 5 holds middle C
     if (octave >= 6) {
-        text += static_cast<char>(s.letter - 'A' + 'a');
+        text += static_cast<char>(s.step - 'A' + 'a');
         text.append(static_cast<std::size_t>(octave - 6), '\'');
     } else {
-        text += s.letter;
+        text += s.step;
         text.append(static_cast<std::size_t>(5 - octave), ',');
     }
     return text;
@@ -84,7 +64,7 @@ std::string Pitch(int note, std::array<bool, 7>& sharpened) {
 
 }  // namespace
 
-std::expected<std::string, SmfFailure> BuildAbc(const Song& song) {
+std::expected<std::string, ScoreFailure> BuildAbc(const Song& song) {
     const auto score = LayOutScore(song);
     if (!score) return std::unexpected(score.error());
 

@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "song/SmfImage.h"
+#include "song/ScoreLayout.h"
 #include "song/Song.h"
 
 namespace lyrane {
@@ -13,6 +13,6 @@ namespace lyrane {
 // is written, and a natural wherever its letter was sharp earlier in the bar, so the
 // notes read the same however a reader carries accidentals. The layout and the
 // failures are LayOutScore's.
-std::expected<std::string, SmfFailure> BuildAbc(const Song& song);
+std::expected<std::string, ScoreFailure> BuildAbc(const Song& song);
 
 }  // namespace lyrane

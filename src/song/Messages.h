@@ -45,6 +45,8 @@ inline constexpr std::string_view kImportTooShort = "短すぎる音符を読み
 inline constexpr std::string_view kImportOverlapped = "重なった音符は一番高い音だけを残しました";
 inline constexpr std::string_view kImportTempoChanges = "途中のテンポの変化は読み込みませんでした";
 inline constexpr std::string_view kImportTitleCut = "タイトルを短くしました";
+// Writing a score of the song.
+inline constexpr std::string_view kScoreTooLong = "曲が長すぎて楽譜にできません";
 // Transposing the event lines.
 inline constexpr std::string_view kTransposeOutOfRange =
     "移調すると書ける音域(C0～b9)を外れる音符があります";

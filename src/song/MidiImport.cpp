@@ -8,6 +8,7 @@
 #include "song/Messages.h"
 #include "song/NoteNames.h"
 #include "song/SongFile.h"
+#include "song/TextEncoding.h"
 
 namespace lyrane {
 
@@ -194,10 +195,6 @@ std::size_t LineCount(const std::vector<Token>& tokens, std::int64_t barsPerLine
     return count;
 }
 
-constexpr bool IsLeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The title lines of a track name (see ImportMidi).
 std::vector<std::string> TitleLines(std::string_view name, bool& cut) {
     std::string text;
@@ -220,7 +217,9 @@ std::vector<std::string> TitleLines(std::string_view name, bool& cut) {
         std::size_t end = at, afterBlank = 0, lastFit = at, lastCharAt = at;
         while (end < text.size()) {
             const std::size_t size =
-                IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+                IsShiftJisLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size()
+                    ? 2
+                    : 1;
             if (end + size - at > kImportTitleLineBytes) break;
             lastCharAt = end;
             end += size;

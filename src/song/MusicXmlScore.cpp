@@ -16,26 +16,6 @@ constexpr std::array<std::string_view, 9> kTypes = {
     "whole", "half", "quarter", "eighth", "16th", "32nd", "64th", "128th", "256th",
 };
 
-// Each semitone spelled with a sharp where it has one.
-struct Spelling {
-    char step;
-    int alter;
-};
-constexpr std::array<Spelling, 12> kSpellings = {{
-    {'C', 0},
-    {'C', 1},
-    {'D', 0},
-    {'D', 1},
-    {'E', 0},
-    {'F', 0},
-    {'F', 1},
-    {'G', 0},
-    {'G', 1},
-    {'A', 0},
-    {'A', 1},
-    {'B', 0},
-}};
-
 // Text for XML character data: markup characters as references, control characters
 // (which XML 1.0 does not allow) left out.
 std::string XmlText(std::string_view utf8) {
@@ -82,7 +62,7 @@ private:
 };
 
 // The accidentals a bar has shown so far, by step and octave; none in C major.
-using ShownAccidentals = std::map<std::pair<char, int>, int>;
+using ShownAccidentals = std::map<std::pair<char, int>, bool>;
 
 // A bar with notes below MIDI 12, whose octave the format cannot write, is written an
 // octave higher, with a transposition that sounds it an octave lower. (A bar that also
@@ -109,11 +89,11 @@ void WriteNote(Xml& xml, const ScoreNote& n, int written, ShownAccidentals& show
     if (n.note == 0) {
         xml.line(4, "<rest/>");
     } else {
-        const Spelling spelling = kSpellings[static_cast<std::size_t>(written % 12)];
+        const PitchSpelling spelling = SpellPitch(written);
         const int octave = written / 12 - 1;
         xml.line(4, "<pitch>");
         xml.element(5, "step", std::string(1, spelling.step));
-        if (spelling.alter != 0) xml.element(5, "alter", std::to_string(spelling.alter));
+        if (spelling.sharp) xml.element(5, "alter", "1");
         xml.element(5, "octave", std::to_string(octave));
         xml.line(4, "</pitch>");
     }
@@ -126,13 +106,13 @@ void WriteNote(Xml& xml, const ScoreNote& n, int written, ShownAccidentals& show
     if (n.note != 0) {
         // Shown where the bar has not shown this alteration on this line of the staff;
         // the continuation of a tied note carries the accidental of its start.
-        const Spelling spelling = kSpellings[static_cast<std::size_t>(written % 12)];
+        const PitchSpelling spelling = SpellPitch(written);
         const auto key = std::pair(spelling.step, written / 12);
         const auto it = shown.find(key);
-        const int current = it == shown.end() ? 0 : it->second;
-        if (!n.tiedFromPrevious && current != spelling.alter) {
-            xml.element(4, "accidental", spelling.alter != 0 ? "sharp" : "natural");
-            shown[key] = spelling.alter;
+        const bool current = it != shown.end() && it->second;
+        if (!n.tiedFromPrevious && current != spelling.sharp) {
+            xml.element(4, "accidental", spelling.sharp ? "sharp" : "natural");
+            shown[key] = spelling.sharp;
         }
     }
     if (n.triplet) {
@@ -154,7 +134,7 @@ void WriteNote(Xml& xml, const ScoreNote& n, int written, ShownAccidentals& show
 
 }  // namespace
 
-std::expected<std::string, SmfFailure> BuildMusicXml(const Song& song) {
+std::expected<std::string, ScoreFailure> BuildMusicXml(const Song& song) {
     const auto score = LayOutScore(song);
     if (!score) return std::unexpected(score.error());
 

@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "song/SmfImage.h"
+#include "song/ScoreLayout.h"
 #include "song/Song.h"
 
 namespace lyrane {
@@ -14,6 +14,6 @@ namespace lyrane {
 // as the work title. Notes below C0 of the score (MIDI 12) take octave -1, which is
 // outside the format's 0 to 9 but read as meant. The layout and the failures are
 // LayOutScore's.
-std::expected<std::string, SmfFailure> BuildMusicXml(const Song& song);
+std::expected<std::string, ScoreFailure> BuildMusicXml(const Song& song);
 
 }  // namespace lyrane

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "song/Messages.h"
 #include "song/NumberRule.h"
+#include "song/SmfImage.h"
 #include "song/Timeline.h"
 
 namespace lyrane {
@@ -178,11 +180,25 @@ ScoreMeasure LayOutMeasure(const std::vector<Event>& events, std::size_t& next,
 
 }  // namespace
 
-std::expected<Score, SmfFailure> LayOutScore(const Song& song) {
+std::string_view ScoreFailureMessage(ScoreFailure failure) {
+    switch (failure) {
+        case ScoreFailure::ToneOutOfRange:
+            return msg::kToneOutOfRange;
+        case ScoreFailure::BadNoteName:
+            return msg::kDataError;
+        case ScoreFailure::TooLong:
+            return msg::kScoreTooLong;
+    }
+    return msg::kDataError;
+}
+
+std::expected<Score, ScoreFailure> LayOutScore(const Song& song) {
     const std::int32_t tone = ReadNumber(song.tone);
-    if (tone < 0 || tone > 127) return std::unexpected(SmfFailure::ToneOutOfRange);
+    if (tone < 0 || tone > 127) return std::unexpected(ScoreFailure::ToneOutOfRange);
     const Timeline timeline(song);
-    if (!timeline.problems().empty()) return std::unexpected(SmfFailure::BadNoteName);
+    if (!timeline.problems().empty()) return std::unexpected(ScoreFailure::BadNoteName);
+    if (timeline.totalTicks() >= kMaxScoreBars * kBar)
+        return std::unexpected(ScoreFailure::TooLong);
 
     Score score;
     for (const std::string& line : song.titleLines) score.title += line;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "song/SmfImage.h"
 #include "song/Song.h"
 
 namespace lyrane {
@@ -29,6 +29,21 @@ constexpr int NoteValueHalfTicks(NoteValue value) {
     return 768 >> static_cast<int>(value);
 }
 
+// How a note is spelled in C major: a step letter (upper case), raised by a sharp
+// where the semitone has none of its own.
+struct PitchSpelling {
+    char step;
+    bool sharp;
+};
+
+constexpr PitchSpelling SpellPitch(int note) {
+    constexpr PitchSpelling kSpellings[12] = {
+        {'C', false}, {'C', true},  {'D', false}, {'D', true},  {'E', false}, {'F', false},
+        {'F', true},  {'G', false}, {'G', true},  {'A', false}, {'A', true},  {'B', false},
+    };
+    return kSpellings[note % 12];
+}
+
 // One written note or rest of a bar.
 struct ScoreNote {
     int note = 0;   // the MIDI note number, 1..119; 0 for a rest
@@ -48,6 +63,17 @@ struct ScoreMeasure {
     std::vector<ScoreNote> notes;  // they fill the bar's 384 ticks
 };
 
+// Why a song has no score: the two failures of its MIDI image, or a length that no
+// notation program would take in (kMaxScoreBars bars or more).
+enum class ScoreFailure : std::uint8_t { ToneOutOfRange, BadNoteName, TooLong };
+
+// The program's message for a failure.
+std::string_view ScoreFailureMessage(ScoreFailure failure);
+
+// About five and a half hours at 120 beats per minute; each bar is written out, so a
+// length of 2^28 ticks alone would make a score of 700,000 bars.
+inline constexpr std::int64_t kMaxScoreBars = 10'000;
+
 // A song laid out as a score of one voice in 4/4, as the MIDI image plays it.
 struct Score {
     std::string title;      // the title lines joined with nothing between, as the MIDI image does
@@ -58,13 +84,13 @@ struct Score {
 };
 
 // The score of a song, or the failure its MIDI image would have (the tone first, then
-// the first bad token). Tokens of no length sound nothing and are left out; rests side
+// the first bad token), or TooLong. Tokens of no length sound nothing and are left out; rests side
 // by side are one rest. A token is cut at bar lines into notes tied over them (rests
 // are never tied), and each piece of it is written with note values, dotted where that
 // is exact, tied to one another; a rest that starts off the beat first fills its beat.
 // A beat with a note starting or ending at a tick that is
 // not a multiple of 3 (the 128th note) is written in triplets: three in the time of
 // two, any length down to a tick (the triplet 256th). The last bar is filled with rests.
-std::expected<Score, SmfFailure> LayOutScore(const Song& song);
+std::expected<Score, ScoreFailure> LayOutScore(const Song& song);
 
 }  // namespace lyrane

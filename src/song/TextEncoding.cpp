@@ -8,10 +8,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-constexpr bool IsLeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // One conversion descriptor for the whole text, closed at the end.
 class Converter {
 public:
@@ -59,7 +55,7 @@ std::string ShiftJisToUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        const std::size_t size = IsLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
+        const std::size_t size = IsShiftJisLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
         if (converter.valid() && converter.convert(bytes.substr(i, size), out)) {
             i += size;
         } else {

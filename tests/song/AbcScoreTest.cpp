@@ -68,8 +68,8 @@ TEST(AbcScore, HeaderTextAndClef) {
     EXPECT_NE(abc->find("T:50\\% \\\\ \xe3\x81\x95\xe3\x81\x8f\xe3\x82\x89\n"), std::string::npos);
     EXPECT_NE(abc->find("Q:1/4=120\nK:C clef=bass\n%%MIDI program 127\nC, z3 |]\n"),
               std::string::npos);
-    EXPECT_EQ(BuildAbc(Song{{}, "128", "120", {}}).error(), SmfFailure::ToneOutOfRange);
-    EXPECT_EQ(BuildAbc(Song{{}, "0", "120", {"c4 x"}}).error(), SmfFailure::BadNoteName);
+    EXPECT_EQ(BuildAbc(Song{{}, "128", "120", {}}).error(), ScoreFailure::ToneOutOfRange);
+    EXPECT_EQ(BuildAbc(Song{{}, "0", "120", {"c4 x"}}).error(), ScoreFailure::BadNoteName);
 }
 
 }  // namespace

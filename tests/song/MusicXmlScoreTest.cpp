@@ -155,8 +155,8 @@ TEST(MusicXmlScore, TripletsTitleTextAndLowNotes) {
 }
 
 TEST(MusicXmlScore, FailsAsTheMidiImageDoes) {
-    EXPECT_EQ(BuildMusicXml(Song{{}, "-1", "120", {}}).error(), SmfFailure::ToneOutOfRange);
-    EXPECT_EQ(BuildMusicXml(Song{{}, "0", "120", {"E4"}}).error(), SmfFailure::BadNoteName);
+    EXPECT_EQ(BuildMusicXml(Song{{}, "-1", "120", {}}).error(), ScoreFailure::ToneOutOfRange);
+    EXPECT_EQ(BuildMusicXml(Song{{}, "0", "120", {"E4"}}).error(), ScoreFailure::BadNoteName);
 }
 
 }  // namespace

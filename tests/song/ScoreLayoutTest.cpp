@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "song/Messages.h"
+
 namespace lyrane {
 namespace {
 
@@ -96,9 +98,15 @@ TEST(ScoreLayout, SongPartsAndFailures) {
         EXPECT_EQ(LayOutScore(Song{{}, "0", text, {}})->tempo, bpm) << text;
 
     // As the MIDI image: the tone first, then the first bad token.
-    EXPECT_EQ(LayOutScore(Song{{}, "128", "120", {"h4"}}).error(), SmfFailure::ToneOutOfRange);
-    EXPECT_EQ(LayOutScore(Song{{}, "0", "120", {"c496 h4"}}).error(), SmfFailure::BadNoteName);
-    EXPECT_EQ(LayOutScore(Song{{}, "0", "120", {"c4-1"}}).error(), SmfFailure::BadNoteName);
+    EXPECT_EQ(LayOutScore(Song{{}, "128", "120", {"h4"}}).error(), ScoreFailure::ToneOutOfRange);
+    EXPECT_EQ(LayOutScore(Song{{}, "0", "120", {"c496 h4"}}).error(), ScoreFailure::BadNoteName);
+    EXPECT_EQ(LayOutScore(Song{{}, "0", "120", {"c4-1"}}).error(), ScoreFailure::BadNoteName);
+    // 10,000 bars are too many; one tick less is the last bar written.
+    EXPECT_EQ(LayOutScore(Song{{}, "0", "120", {"c43840000"}}).error(), ScoreFailure::TooLong);
+    EXPECT_EQ(LayOutScore(Song{{}, "0", "120", {"P03839999"}})->measures.size(), 10'000u);
+    EXPECT_EQ(ScoreFailureMessage(ScoreFailure::TooLong), msg::kScoreTooLong);
+    EXPECT_EQ(ScoreFailureMessage(ScoreFailure::BadNoteName), msg::kDataError);
+    EXPECT_EQ(ScoreFailureMessage(ScoreFailure::ToneOutOfRange), msg::kToneOutOfRange);
 }
 
 }  // namespace
