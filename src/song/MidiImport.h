@@ -93,6 +93,8 @@ inline constexpr std::int64_t kTicksPerBar = 4 * 96;
 //   out, line breaks and tabs as spaces, cut into lines of kImportTitleLineBytes bytes
 //   after a space where there is one and never inside a double-byte Shift-JIS
 //   character, at most kImportTitleLines lines; joined, the lines give the name back.
+//   No line begins with ")TN", which would end the title of a song file early: a name
+//   that begins so gets a blank before it, and no line is broken right before one.
 std::expected<ImportedSong, MidiImportError> ImportMidi(std::span<const std::uint8_t> image,
                                                         const MidiImportOptions& options = {});
 
