@@ -19,7 +19,7 @@ TEST(TextEncoding, ShiftJisToUtf8) {
         {"\xb1", "\xEF\xBD\xB1"},                          // half-width katakana a
         {"\x87\x40", "\xE2\x91\xA0"},                      // circled 1, an NEC extension
         {"\x82", kReplacement},                            // a lead byte at the end
-        {"\x82" "A", kReplacement + "A"},                  // no character at 0x8241
+        {std::string("\x82") + "A", kReplacement + "A"},   // no character at 0x8241
         {"\x80\xa0\xfd", kReplacement + kReplacement + kReplacement},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
