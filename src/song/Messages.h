@@ -35,4 +35,29 @@ inline constexpr std::string_view kSongFileTooLarge =
 inline constexpr std::string_view kFileExists =
     "\nこのファイルは既に存在します。\n\n上書きしますか？";  // after the chosen path
 
+// Reading a MIDI file into a song.
+inline constexpr std::string_view kMidiNotMidi = "MIDIファイルではありません";
+inline constexpr std::string_view kMidiTruncated = "MIDIファイルが途中で切れています";
+inline constexpr std::string_view kMidiBadLength = "MIDIファイルの長さの値が正しくありません";
+inline constexpr std::string_view kMidiBadEvent = "MIDIファイルに読めないイベントがあります";
+inline constexpr std::string_view kMidiFormat = "形式0と1のMIDIファイルだけを読み込めます";
+inline constexpr std::string_view kMidiSmpte = "SMPTE形式の時間単位のMIDIファイルは読み込めません";
+inline constexpr std::string_view kMidiBadDivision = "MIDIファイルの時間単位が正しくありません";
+inline constexpr std::string_view kMidiNoSuchTrack = "指定したトラックがありません";
+inline constexpr std::string_view kMidiBadChannel = "チャンネルは1～16の範囲で指定してください";
+inline constexpr std::string_view kMidiNoNotes = "読み込める音符がありません";
+// What an import changed to make the notes fit the notation; said after it succeeded.
+inline constexpr std::string_view kImportOctaveMoved = "書けない高さの音符をオクターブ移しました";
+inline constexpr std::string_view kImportNoteCut = "長すぎる音符を268435455ティックで切りました";
+inline constexpr std::string_view kImportSilenceCut = "長すぎる休みを268435455ティックに縮めました";
+inline constexpr std::string_view kImportTooShort = "短すぎる音符を読み込みませんでした";
+inline constexpr std::string_view kImportOverlapped = "重なった音符は一番高い音だけを残しました";
+inline constexpr std::string_view kImportTempoChanges = "途中のテンポの変化は読み込みませんでした";
+inline constexpr std::string_view kImportTitleCut = "タイトルを短くしました";
+// Writing a score of the song.
+inline constexpr std::string_view kScoreTooLong = "曲が長すぎて楽譜にできません";
+// Transposing the event lines.
+inline constexpr std::string_view kTransposeOutOfRange =
+    "移調すると書ける音域(C0～b9)を外れる音符があります";
+
 }  // namespace lyrane::msg

@@ -52,11 +52,13 @@ constexpr int Semitone(char c) {
     }
 }
 
+}  // namespace
+
 // Microseconds per quarter note for a tempo text in beats per minute. No tempo, a
 // tempo of 0 or below, reads as 120 beats per minute. The value must fit in three
 // bytes and must not be 0, so it is held within 1 to 16,777,215: a tempo of 1 to 3
 // plays as slowly as the file can say, one above 60,000,000 as fast.
-std::uint32_t TempoValue(std::string_view text) {
+std::uint32_t SmfTempoValue(std::string_view text) {
     const std::int32_t bpm = ReadNumber(text);
     if (bpm <= 0) return 500'000;
     const std::int64_t value = 60'000'000 / std::int64_t{bpm};
@@ -64,8 +66,6 @@ std::uint32_t TempoValue(std::string_view text) {
     if (value < 1) return 1;
     return static_cast<std::uint32_t>(value);
 }
-
-}  // namespace
 
 NoteToken MakeNoteToken(std::string_view line, std::size_t begin, std::size_t end) {
     NoteToken token;
@@ -183,7 +183,7 @@ bool WriteSmfImage(const Song& song, const SmfPlan& plan,
     out.appendU8(0xFF);
     out.appendU8(0x51);
     out.appendU8(0x03);
-    out.appendU24(TempoValue(song.tempo));
+    out.appendU24(SmfTempoValue(song.tempo));
 
     // Program change on channel 1.
     out.appendU8(0x00);

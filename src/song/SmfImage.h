@@ -96,6 +96,11 @@ inline constexpr std::size_t kSmfPieceSize = 65536;
 bool WriteSmfImage(const Song& song, const SmfPlan& plan,
                    const std::function<bool(std::span<const std::uint8_t>)>& write);
 
+// The microseconds per quarter note that the image gives a tempo text in beats per
+// minute: 500,000 (120 beats per minute) for 0 and below, else 60,000,000 / tempo
+// held within 1 to 16,777,215.
+std::uint32_t SmfTempoValue(std::string_view tempo);
+
 // The complete Standard MIDI File (format 0, one track, 96 ticks per quarter note)
 // of a song, or the first reason it has none.
 std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song);
