@@ -180,6 +180,18 @@ std::expected<void, WriteFailure> ReplacingFile::commit(std::span<const std::uin
         }
         done += static_cast<std::size_t>(n);
     }
+    return commit();
+}
+
+std::expected<void, WriteFailure> ReplacingFile::commit() {
+    const detail::FileOps& ops = detail::ReplacingFileOps();
+    auto fail = [&](WriteFailure failure) {
+        discard();
+        return std::unexpected(failure);
+    };
+    if (m_fd < 0 || (!m_inPlace && m_temporary.empty())) {
+        return fail(WriteFailure::Write);  // committed once
+    }
     if (m_inPlace) {
         // Nothing to flush or rename: a pipe or a device has taken the bytes already.
         if (ops.close(std::exchange(m_fd, -1)) != 0) return fail(WriteFailure::Close);

@@ -40,6 +40,10 @@ class ReplacingFile {
 public:
     static std::expected<ReplacingFile, WriteFailure> create(const std::string& path);
     std::expected<void, WriteFailure> commit(std::span<const std::uint8_t> bytes);
+    // For a writer that streams: it writes through descriptor() itself (and may seek in
+    // it), then commit() flushes, closes and renames the file into place as above.
+    int descriptor() const { return m_fd; }
+    std::expected<void, WriteFailure> commit();
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&&) = delete;
