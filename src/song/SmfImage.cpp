@@ -191,4 +191,8 @@ std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song) {
     return std::move(out).take();
 }
 
+std::uint32_t MicrosecondsPerQuarter(std::string_view tempoText) {
+    return TempoValue(tempoText);
+}
+
 }  // namespace lyrane

@@ -57,6 +57,10 @@ bool ForEachNoteToken(std::string_view line, Visit&& visit) {
 // The tokens of one event line, in reading order.
 std::vector<NoteToken> ScanEventLine(std::string_view line);
 
+// The tempo the MIDI image of a song with this tempo text plays at, in microseconds per
+// quarter note (96 ticks): how long the song lasts is known before any sound is made.
+std::uint32_t MicrosecondsPerQuarter(std::string_view tempoText);
+
 // The complete Standard MIDI File (format 0, one track, 96 ticks per quarter note)
 // of a song, or the first reason it has none.
 std::expected<Bytes, SmfFailure> BuildSmfImage(const Song& song);
