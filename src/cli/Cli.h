@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "song/Bytes.h"
 #include "song/Song.h"
 
 namespace lyrane::cli {
@@ -91,6 +92,9 @@ struct Problem {
 // What keeps the song from the MIDI export, in the order the export tests it: a title
 // of more than 9 lines, a tone outside 0 to 127, then every bad note.
 std::vector<Problem> SmfProblems(const LoadedSong& song);
+// The MIDI image of the song, or nothing when the export refuses it (after printing the
+// first problem as check prints it).
+std::optional<Bytes> SmfImageOf(const LoadedSong& song);
 // What keeps it from the database export: an event text over kPdbMaxEventText bytes.
 std::optional<Problem> PdbProblem(const LoadedSong& song);
 void PrintProblem(const LoadedSong& song, const Problem& problem);

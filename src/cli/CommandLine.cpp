@@ -104,8 +104,8 @@ int RunCommand(const Command& command, std::span<const std::string> args) {
     if (count < command.minOperands)
         return UsageError(command, "missing " + std::string(command.operands));
     if (count > command.maxOperands)
-        return UsageError(command, "unexpected argument " +
-                                              parsed.arguments.operands[command.maxOperands]);
+        return UsageError(command,
+                          "unexpected argument " + parsed.arguments.operands[command.maxOperands]);
     return command.run(command, parsed.arguments);
 }
 

@@ -11,9 +11,12 @@ namespace {
 
 // The one table of options. A new option is one line here and a name in Option.
 constexpr OptionSpec kOptions[] = {
-    {Option::Output, 'o', "output", ValueKind::Path, "OUT", "write to OUT (\"-\": standard output)"},
-    {Option::Repeat, '\0', "repeat", ValueKind::Count, "N", "play the song N times in a row (default 1)"},
-    {Option::Soundfont, '\0', "soundfont", ValueKind::Path, "PATH", "the General MIDI soundfont to play with"},
+    {Option::Output, 'o', "output", ValueKind::Path, "OUT",
+     "write to OUT (\"-\": standard output)"},
+    {Option::Repeat, '\0', "repeat", ValueKind::Count, "N",
+     "play the song N times in a row (default 1)"},
+    {Option::Soundfont, '\0', "soundfont", ValueKind::Path, "PATH",
+     "the General MIDI soundfont to play with"},
     {Option::MaxMinutes, '\0', "max-minutes", ValueKind::Minutes, "N",
      "refuse a song that plays longer than N minutes (default 60)"},
     {Option::Help, 'h', "help", ValueKind::None, "", "show this help and exit"},
@@ -137,8 +140,8 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
     ::optind = 0;  // a fresh scan, state and all
     ::opterr = 0;
     for (;;) {
-        const int code = ::getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
-                                       nullptr);
+        const int code =
+            ::getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (code == -1) break;
         const char* word = argv[static_cast<std::size_t>(::optind - 1)];
         if (code == 1) {

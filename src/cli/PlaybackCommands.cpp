@@ -39,12 +39,7 @@ struct Image {
 Image LoadImage(const std::string& path) {
     const LoadResult loaded = LoadSong(path);
     if (!loaded.song) return {std::nullopt, loaded.status, {}, 0};
-    const std::vector<Problem> problems = SmfProblems(*loaded.song);
-    if (!problems.empty()) {
-        PrintProblem(*loaded.song, problems.front());
-        return {std::nullopt, kRefused, {}, 0};
-    }
-    auto image = BuildSmfImage(loaded.song->song);
+    auto image = SmfImageOf(*loaded.song);
     if (!image) return {std::nullopt, kRefused, {}, 0};
     std::int64_t ticks = 0;
     ForEachTimelineToken(loaded.song->song.eventLines,

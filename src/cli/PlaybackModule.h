@@ -22,7 +22,7 @@ enum class SoundFormat : std::int32_t { Wav = 0, Flac = 1, Ogg = 2 };
 extern "C" {
 
 struct LyranePlaybackRequest {
-    std::uint32_t version;  // kPlaybackModuleVersion
+    std::uint32_t version;      // kPlaybackModuleVersion
     const std::uint8_t* image;  // the song's Standard MIDI File
     std::size_t imageSize;
     std::int32_t playbacks;  // 1 or more
@@ -32,7 +32,7 @@ struct LyranePlaybackRequest {
     int outputFd;            // the file to write, open for writing and seeking
     const char* outputName;  // as messages name it
     SoundFormat format;      // what to write into it
-    double maxSeconds;   // the music rendered at most (the release comes on top)
+    double maxSeconds;       // the music rendered at most (the release comes on top)
     // Prints "context: message" as the program prints all its messages.
     void (*message)(const char* context, const char* text);
 };

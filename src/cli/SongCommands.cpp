@@ -43,19 +43,8 @@ int RunSmf(const Command& command, const Arguments& args) {
     const LoadResult loaded = LoadSong(args.operands[0]);
     if (!loaded.song) return loaded.status;
 
-    // The first problem, in the order the window's export meets them.
-    const std::vector<Problem> problems = SmfProblems(*loaded.song);
-    if (!problems.empty()) {
-        PrintProblem(*loaded.song, problems.front());
-        return kRefused;
-    }
-    const auto image = BuildSmfImage(loaded.song->song);
-    if (!image) {
-        PrintMessage(loaded.song->name, image.error() == SmfFailure::ToneOutOfRange
-                                            ? msg::kToneOutOfRange
-                                            : msg::kDataError);
-        return kRefused;
-    }
+    const auto image = SmfImageOf(*loaded.song);
+    if (!image) return kRefused;
     return Export(*out, *image);
 }
 

@@ -62,7 +62,8 @@ bool SoundFileSink::write(std::span<const std::int16_t> samples) {
 std::expected<void, std::string> SoundFileSink::close() {
     if (m_file != nullptr) {
         errno = 0;
-        if (sf_close(m_file) != 0) fail(errno != 0 ? std::strerror(errno) : "the file could not be finished");
+        if (sf_close(m_file) != 0)
+            fail(errno != 0 ? std::strerror(errno) : "the file could not be finished");
         m_file = nullptr;
     }
     if (!m_failure.empty()) return std::unexpected(m_failure);

@@ -46,8 +46,8 @@ struct Sound {
 };
 
 Sound ReadSound(const std::string& path, const std::string& input = "") {
-    const Outcome r = test::RunProgram("/usr/bin/python3", {kCheckSound.string(), path},
-                                       {.input = input});
+    const Outcome r =
+        test::RunProgram("/usr/bin/python3", {kCheckSound.string(), path}, {.input = input});
     EXPECT_EQ(r.status, 0) << r.err;
     Sound sound;
     std::istringstream lines(r.out);
@@ -126,8 +126,9 @@ TEST_F(PlaybackProgramTest, ASongLongerThanTheLimitIsRefusedAtOnce) {
     test::WriteBytes(m_dir / "old.wav", "old");
     const Outcome over = run({"render", "minute.lrn", "-o", "old.wav", "--max-minutes", "1"});
     EXPECT_EQ(over.status, 1);
-    EXPECT_EQ(over.err, "minute.lrn: the song plays 1:01 with its repeats, more than "
-                        "--max-minutes 1\n");
+    EXPECT_EQ(over.err,
+              "minute.lrn: the song plays 1:01 with its repeats, more than "
+              "--max-minutes 1\n");
     EXPECT_EQ(test::ReadBytes(m_dir / "old.wav"), "old");
     // An hour by default: a short song repeated past it is refused before a sound is
     // made, however many repeats were asked for.
@@ -187,8 +188,8 @@ TEST_F(PlaybackProgramTest, AProgramWithoutItsPlaybackPartSaysSo) {
     fs::copy_file(LYRANE_CLI, m_dir / "lyrane");
     song("song.lrn", 240, kEvents);
     for (const char* command : {"play", "render"}) {
-        const Outcome r = test::RunProgram((m_dir / "lyrane").string(), {command, "song.lrn"},
-                                           options());
+        const Outcome r =
+            test::RunProgram((m_dir / "lyrane").string(), {command, "song.lrn"}, options());
         EXPECT_EQ(r.status, 3) << command;
         EXPECT_NE(r.err.find("the playback part cannot be loaded"), std::string::npos) << r.err;
     }

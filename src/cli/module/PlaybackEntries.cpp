@@ -157,12 +157,11 @@ SoundFileFormat FileFormat(SoundFormat format) {
 
 int Render(const LyranePlaybackRequest& request) {
     SoundFileSink sink(request.outputFd, FileFormat(request.format));
-    const auto rendered =
-        RenderSong(std::span(request.image, request.imageSize),
-                   {.playbacks = request.playbacks,
-                    .soundfont = request.soundfont,
-                    .maxSeconds = request.maxSeconds},
-                   sink);
+    const auto rendered = RenderSong(std::span(request.image, request.imageSize),
+                                     {.playbacks = request.playbacks,
+                                      .soundfont = request.soundfont,
+                                      .maxSeconds = request.maxSeconds},
+                                     sink);
     const auto closed = sink.close();
     if (!rendered && rendered.error().kind == RenderError::Kind::Synthesizer) {
         Say(request, "lyrane render", rendered.error().reason);
@@ -174,7 +173,8 @@ int Render(const LyranePlaybackRequest& request) {
     }
     if (!rendered || !closed) {
         std::string text(msg::kWriteFailed);
-        text += " (" + (closed ? std::string("the sound could not be written") : closed.error()) + ")";
+        text +=
+            " (" + (closed ? std::string("the sound could not be written") : closed.error()) + ")";
         Say(request, request.outputName, text);
         return kFileError;
     }
