@@ -168,13 +168,17 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
             parsed.outcome = Parsed::Outcome::Help;
             return parsed;
         }
+        if (parsed.arguments.has(spec->option))
+            return Usage("option " + NameOf(*spec) + " given twice");
+        if (spec->kind == ValueKind::None) {
+            parsed.arguments.set(spec->option, {}, 1);
+            continue;
+        }
         const std::string value = ::optarg != nullptr ? ::optarg : "";
         // A value in a word of its own that reads like an option: the value was left out.
         if (::optarg == word && value.starts_with("--"))
             return Usage(NameOf(*spec) + " needs a value (to name a file '" + value +
                          "', write --" + std::string(spec->longName) + "=" + value + ")");
-        if (parsed.arguments.has(spec->option))
-            return Usage("option " + NameOf(*spec) + " given twice");
         std::string problem;
         const auto number = ReadValue(*spec, value, problem);
         if (!number) return Usage(problem);
