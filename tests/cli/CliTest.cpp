@@ -384,6 +384,8 @@ TEST_F(CliTest, HelpOfEveryCommand) {
         const std::string usage = own.out.substr(7, own.out.find('\n') - 7);
         EXPECT_NE(r.out.find("\n  " + usage + "\n"), std::string::npos) << usage;
     }
+    // Short options group: -h acts before the -o that follows it.
+    EXPECT_EQ(Run({"smf", "-ho", "x.mid"}).out, Run({"smf", "--help"}).out);
     // --help is acted on where it stands: after a bad option it is too late.
     EXPECT_EQ(Run({"smf", "--help", "--frob"}).status, 0);
     EXPECT_EQ(Run({"smf", "--frob", "--help"}).status, 2);
