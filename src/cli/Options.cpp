@@ -10,7 +10,7 @@ namespace lyrane::cli {
 namespace {
 
 // The one table of options. A new option is one line here and a name in Option.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {Option::Output, 'o', "output", ValueKind::Path, "OUT",
      "write to OUT (\"-\": standard output)"},
     {Option::Repeat, '\0', "repeat", ValueKind::Count, "N",
@@ -24,13 +24,13 @@ constexpr OptionSpec kOptions[] = {
 static_assert(std::size(kOptions) == kOptionCount);
 
 // getopt_long's code for an option: its short name, else a number beyond every byte.
-int CodeOf(const OptionSpec& spec) {
-    return spec.shortName != '\0' ? spec.shortName : 256 + static_cast<int>(spec.option);
+int CodeOf(const OptionEntry& entry) {
+    return entry.shortName != '\0' ? entry.shortName : 256 + static_cast<int>(entry.option);
 }
 
-std::string NameOf(const OptionSpec& spec) {
-    return spec.shortName != '\0' ? std::string{'-', spec.shortName}
-                                  : "--" + std::string(spec.longName);
+std::string NameOf(const OptionEntry& entry) {
+    return entry.shortName != '\0' ? std::string{'-', entry.shortName}
+                                   : "--" + std::string(entry.longName);
 }
 
 // The option as the user wrote it, for a message: "--outptu=x" as "--outptu".
@@ -49,15 +49,15 @@ std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t low,
 }
 
 // The value read by the option's kind, or the usage problem.
-std::optional<std::int64_t> ReadValue(const OptionSpec& spec, const std::string& value,
+std::optional<std::int64_t> ReadValue(const OptionEntry& entry, const std::string& value,
                                       std::string& problem) {
-    const std::string name = NameOf(spec);
+    const std::string name = NameOf(entry);
     if (value.empty()) {
         problem = name + " needs a value";
         return std::nullopt;
     }
     std::optional<std::int64_t> number = 0;
-    switch (spec.kind) {
+    switch (entry.kind) {
         case ValueKind::None:
         case ValueKind::Path:
             break;
@@ -84,13 +84,13 @@ Parsed Usage(std::string problem) {
 
 }  // namespace
 
-std::span<const OptionSpec> AllOptions() {
+std::span<const OptionEntry> AllOptions() {
     return kOptions;
 }
 
-const OptionSpec& SpecOf(Option option) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.option == option) return spec;
+const OptionEntry& EntryOf(Option option) {
+    for (const OptionEntry& entry : kOptions)
+        if (entry.option == option) return entry;
     return kOptions[0];
 }
 
@@ -114,14 +114,14 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
     // getopt prints nothing and tells a missing value from an unknown option.
     std::string shortOptions = "-:";
     std::vector<option> longOptions;
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.option != Option::Help && !options.contains(spec.option)) continue;
-        const int hasValue = spec.kind == ValueKind::None ? no_argument : required_argument;
-        if (spec.shortName != '\0') {
-            shortOptions += spec.shortName;
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.option != Option::Help && !options.contains(entry.option)) continue;
+        const int hasValue = entry.kind == ValueKind::None ? no_argument : required_argument;
+        if (entry.shortName != '\0') {
+            shortOptions += entry.shortName;
             if (hasValue == required_argument) shortOptions += ':';
         }
-        longOptions.push_back({spec.longName.data(), hasValue, nullptr, CodeOf(spec)});
+        longOptions.push_back({entry.longName.data(), hasValue, nullptr, CodeOf(entry)});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -156,33 +156,33 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
         }
         if (code == ':') {
             // optopt is the code of the option whose value is missing.
-            for (const OptionSpec& spec : kOptions)
-                if (CodeOf(spec) == ::optopt) return Usage(NameOf(spec) + " needs a value");
+            for (const OptionEntry& entry : kOptions)
+                if (CodeOf(entry) == ::optopt) return Usage(NameOf(entry) + " needs a value");
             return Usage(std::string(word) + " needs a value");
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions)
-            if (CodeOf(s) == code) spec = &s;
-        if (spec == nullptr) return Usage("unknown option " + AsWritten(word));
-        if (spec->option == Option::Help) {
+        const OptionEntry* entry = nullptr;
+        for (const OptionEntry& s : kOptions)
+            if (CodeOf(s) == code) entry = &s;
+        if (entry == nullptr) return Usage("unknown option " + AsWritten(word));
+        if (entry->option == Option::Help) {
             parsed.outcome = Parsed::Outcome::Help;
             return parsed;
         }
-        if (parsed.arguments.has(spec->option))
-            return Usage("option " + NameOf(*spec) + " given twice");
-        if (spec->kind == ValueKind::None) {
-            parsed.arguments.set(spec->option, {}, 1);
+        if (parsed.arguments.has(entry->option))
+            return Usage("option " + NameOf(*entry) + " given twice");
+        if (entry->kind == ValueKind::None) {
+            parsed.arguments.set(entry->option, {}, 1);
             continue;
         }
         const std::string value = ::optarg != nullptr ? ::optarg : "";
         // A value in a word of its own that reads like an option: the value was left out.
         if (::optarg == word && value.starts_with("--"))
-            return Usage(NameOf(*spec) + " needs a value (to name a file '" + value +
-                         "', write --" + std::string(spec->longName) + "=" + value + ")");
+            return Usage(NameOf(*entry) + " needs a value (to name a file '" + value +
+                         "', write --" + std::string(entry->longName) + "=" + value + ")");
         std::string problem;
-        const auto number = ReadValue(*spec, value, problem);
+        const auto number = ReadValue(*entry, value, problem);
         if (!number) return Usage(problem);
-        parsed.arguments.set(spec->option, value, *number);
+        parsed.arguments.set(entry->option, value, *number);
     }
     // Behind "--" every word is an operand.
     for (int i = ::optind; i < argc; ++i)
@@ -192,10 +192,10 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
 
 std::string UsageOptions(OptionSet options) {
     std::string text;
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.option == Option::Help || !options.contains(spec.option)) continue;
-        text += " [" + NameOf(spec);
-        if (spec.kind != ValueKind::None) text += " " + std::string(spec.valueName);
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.option == Option::Help || !options.contains(entry.option)) continue;
+        text += " [" + NameOf(entry);
+        if (entry.kind != ValueKind::None) text += " " + std::string(entry.valueName);
         text += "]";
     }
     return text;
@@ -204,14 +204,14 @@ std::string UsageOptions(OptionSet options) {
 std::string OptionsHelp(OptionSet options) {
     constexpr std::size_t kColumn = 24;
     std::string text;
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.option != Option::Help && !options.contains(spec.option)) continue;
-        std::string line = spec.shortName != '\0' ? std::string("  -") + spec.shortName + ", "
-                                                  : std::string("      ");
-        line += "--" + std::string(spec.longName);
-        if (spec.kind != ValueKind::None) line += "=" + std::string(spec.valueName);
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.option != Option::Help && !options.contains(entry.option)) continue;
+        std::string line = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", "
+                                                   : std::string("      ");
+        line += "--" + std::string(entry.longName);
+        if (entry.kind != ValueKind::None) line += "=" + std::string(entry.valueName);
         line += line.size() + 2 <= kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
-        text += line + std::string(spec.help) + "\n";
+        text += line + std::string(entry.help) + "\n";
     }
     return text;
 }

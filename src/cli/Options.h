@@ -35,7 +35,7 @@ enum class ValueKind : std::uint8_t {
 // still fit the 4 GB a WAV file can count.
 inline constexpr std::int64_t kMaxMinutes = 360;
 
-struct OptionSpec {
+struct OptionEntry {
     Option option;
     char shortName;  // '\0': only the long name
     std::string_view longName;
@@ -60,8 +60,8 @@ private:
 };
 
 // Every option, in the order usage lines and help list them.
-std::span<const OptionSpec> AllOptions();
-const OptionSpec& SpecOf(Option option);
+std::span<const OptionEntry> AllOptions();
+const OptionEntry& EntryOf(Option option);
 
 // A command's arguments once read: its operands and the options given.
 class Arguments {
