@@ -99,16 +99,24 @@ BENCHMARK(BM_PlayThroughFileToFirstNote)
 // Two minutes of music (a minute of quarters at 120, played twice), synthesizer start
 // and soundfont load included. x_realtime: seconds of music rendered per second.
 void BM_RenderOffline(benchmark::State& state) {
+    // Takes the sound and throws it away: the rendering alone is measured.
+    struct Discard : lyrane::SampleSink {
+        bool start(int) override { return true; }
+        bool write(std::span<const std::int16_t> samples) override {
+            benchmark::DoNotOptimize(samples.data());
+            return true;
+        }
+    } sink;
     const lyrane::Bytes image = Melody(120, "120");
     double musicSeconds = 0;
     for (auto _ : state) {
-        auto rendering = lyrane::RenderSong(image, 2, {});
+        const auto rendering =
+            lyrane::RenderSong(image, {.playbacks = 2, .soundfont = {}, .maxSeconds = 3600}, sink);
         if (!rendering) {
-            state.SkipWithError(rendering.error().c_str());
+            state.SkipWithError(rendering.error().reason.c_str());
             return;
         }
-        musicSeconds += static_cast<double>(rendering->frames()) / rendering->sampleRate;
-        benchmark::DoNotOptimize(rendering->samples.data());
+        musicSeconds += static_cast<double>(rendering->frames) / rendering->sampleRate;
     }
     state.counters["x_realtime"] = benchmark::Counter(musicSeconds, benchmark::Counter::kIsRate);
 }

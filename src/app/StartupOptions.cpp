@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Version.h"
+
 namespace lyrane {
 
 namespace {
@@ -61,7 +63,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-    return "lyrane-win " LYRANE_VERSION "\n";
+    return "lyrane-win (Lyrane Win) " + std::string(kVersion) + "\n" + std::string(kVersionNotice);
 }
 
 }  // namespace lyrane

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "Version.h"
 #include "app/AppResources.h"
 #include "platform/Controls.h"
 
@@ -22,7 +23,12 @@ TAbout::TAbout(QWidget* parent)
     OK->setAutoDefault(true);
     OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Lyrane Win Ver. 1.30"), {45, 8, 109, 12});
+    // "Lyrane Win Ver. 1.30": the version is the build's one.
+    Label1 =
+        MakeLabel(this, "Label1",
+                  QStringLiteral("Lyrane Win Ver. ") +
+                      QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+                  {45, 8, 109, 12});
     Label2 = MakeLabel(this, "Label2", QStringLiteral("A melody editor for one voice"),
                        {45, 22, 184, 12});
     Image1 = MakePicture(this, "Image1", AppIcon32(), {8, 8, 32, 32});

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Options.h"
+#include "song/Bytes.h"
 #include "song/Song.h"
 
 namespace lyrane::cli {
@@ -18,14 +20,18 @@ inline constexpr int kRefused = 1;    // the song was refused (its data, or its 
 inline constexpr int kUsage = 2;      // wrong usage
 inline constexpr int kFileError = 3;  // a file could not be read or written
 
-// One command of the command line: `lyrane NAME ...`.
+// One command of the command line: `lyrane NAME ...`. A new command is one entry of the
+// table in CommandTable.cpp and its run function.
 struct Command {
     std::string_view name;
-    std::string_view usage;    // the arguments, as --help shows them
+    std::string_view operands;  // as usage shows them: "SONG.lrn", "SONG.lrn..."
+    int minOperands;
+    int maxOperands;
+    OptionSet options;         // the options it takes (--help always)
     std::string_view summary;  // one line
     std::string_view details;  // the rest of its help, lines ending in '\n'
-    // Runs the command on the arguments after its name; returns the exit status.
-    int (*run)(const Command& command, std::span<const std::string> args);
+    // Runs the command on its arguments, read and counted; returns the exit status.
+    int (*run)(const Command& command, const Arguments& args);
 };
 
 // Every command, in the order --help lists them (CommandTable.cpp).
@@ -39,18 +45,11 @@ int Run(std::span<const std::string> args);
 // "-" names standard input (as SONG) and standard output (as OUT).
 inline constexpr std::string_view kStandardStream = "-";
 
-// The arguments of a command: its songs and its -o value.
-struct Arguments {
-    std::vector<std::string> songs;
-    std::optional<std::string> output;
-};
+// "lyrane smf SONG.lrn [-o OUT]": the command as its usage line shows it.
+std::string UsageLine(const Command& command);
 
-// Takes SONG arguments and, when allowed, "-o OUT"; "--" ends the options. Prints the
-// usage error and returns nothing when the arguments do not fit.
-std::optional<Arguments> ParseArguments(const Command& command, std::span<const std::string> args,
-                                        bool manySongs, bool output);
-
-// Prints "lyrane COMMAND: problem" and the command's usage line; returns kUsage.
+// Prints "lyrane COMMAND: problem", the command's usage line and where to read more;
+// returns kUsage.
 int UsageError(const Command& command, std::string_view problem);
 
 // A song read from a file (or standard input), with where its lines stood.
@@ -83,6 +82,8 @@ int WriteOutput(const std::string& path, const std::function<bool(const PieceWri
 
 // Prints "context: message" on standard error, both through ForTerminal.
 void PrintMessage(std::string_view context, std::string_view message);
+// "message (the system's reason for error)".
+std::string WithReason(std::string_view message, int error);
 
 // Text quoted from a file name or a song, made safe for a terminal: control bytes are
 // written as \t, \n, \r or \xNN (\x1b), and so is every byte that is neither part of a
@@ -108,14 +109,17 @@ struct Problem {
 void ForEachSmfProblem(const LoadedSong& song, const std::function<void(const Problem&)>& visit);
 std::optional<Problem> FirstSmfProblem(const LoadedSong& song);
 std::vector<Problem> SmfProblems(const LoadedSong& song);
+// The MIDI image of the song, or nothing when the export refuses it (after printing the
+// first problem as check prints it).
+std::optional<Bytes> SmfImageOf(const LoadedSong& song);
 // What keeps it from the database export: an event text over kPdbMaxEventText bytes.
 std::optional<Problem> PdbProblem(const LoadedSong& song);
 void PrintProblem(const LoadedSong& song, const Problem& problem);
 
 // --- the commands of the song formats
 
-int RunSmf(const Command& command, std::span<const std::string> args);
-int RunPdb(const Command& command, std::span<const std::string> args);
-int RunCheck(const Command& command, std::span<const std::string> args);
+int RunSmf(const Command& command, const Arguments& args);
+int RunPdb(const Command& command, const Arguments& args);
+int RunCheck(const Command& command, const Arguments& args);
 
 }  // namespace lyrane::cli

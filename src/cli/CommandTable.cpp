@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "cli/Cli.h"
 #include "cli/PlaybackCommands.h"
 
@@ -5,42 +7,69 @@ namespace lyrane::cli {
 
 namespace {
 
-// One line per command. A command that needs more than the song formats (play,
-// render) lives in a file of its own in this folder, declares its run function in its
-// own header, and adds its line below; the library it needs is linked in
-// src/cli/CMakeLists.txt.
+// One entry per command. Its options come from the one table in Options.cpp; a command
+// that needs more than the song formats (play, render) loads that part itself when it
+// runs (PlaybackCommands.cpp), so the others never load an audio library.
 const Command kCommands[] = {
-    {"smf", "SONG.lrn [-o OUT]", "export the song as a Standard MIDI File",
-     "  Writes the MIDI file (format 0, one track, 96 ticks per quarter note) to OUT,\n"
-     "  by default beside the song, with \".mid\" for its extension.\n"
-     "  Refuses a title of more than 9 lines, a tone outside 0 to 127 and a bad note\n"
-     "  (then nothing is written).\n",
+    {"smf",
+     "SONG.lrn",
+     1,
+     1,
+     {Option::Output},
+     "export the song as a Standard MIDI File",
+     "Writes the MIDI file (format 0, one track, 96 ticks per quarter note) to OUT, by\n"
+     "default beside the song, with \".mid\" for its extension.\n"
+     "Refuses a title of more than 9 lines, a tone outside 0 to 127 and a bad note\n"
+     "(then nothing is written).\n",
      RunSmf},
-    {"pdb", "SONG.lrn [-o OUT]", "export the song as a Palm OS database",
-     "  Writes the database (type LRNs, creator LRNe) to OUT, by default beside the\n"
-     "  song, with \".PDB\" for its extension. The database name is the\n"
-     "  song file's name without its last four bytes (with \"-\" as SONG: OUT's name).\n"
-     "  Refuses an event text of more than 3088 bytes.\n",
+    {"pdb",
+     "SONG.lrn",
+     1,
+     1,
+     {Option::Output},
+     "export the song as a Palm OS database",
+     "Writes the database (type LRNs, creator LRNe) to OUT, by default beside the song,\n"
+     "with \".PDB\" for its extension. The database name is the\n"
+     "song file's name without its last four bytes (with \"-\" as SONG: OUT's name).\n"
+     "Refuses an event text of more than 3088 bytes.\n",
      RunPdb},
-    {"check", "SONG.lrn...", "report every problem of the songs",
-     "  Reads each song and reports, one line each: a file that is not a song,\n"
-     "  a title of more than 9 lines (FILE:LINE: ...), a tone outside 0 to 127\n"
-     "  (FILE:LINE: ...: TONE), every bad note (FILE:LINE:COLUMN: データエラーです: TOKEN,\n"
-     "  the file's line and the 1-based byte column) and an event text too long for\n"
-     "  the database. Writes nothing.\n",
+    {"check",
+     "SONG.lrn...",
+     1,
+     INT_MAX,
+     {},
+     "report every problem of the songs",
+     "Reads each song and reports, one line each: a file that is not a song, a title\n"
+     "of more than 9 lines (FILE:LINE: ...), a tone outside 0 to 127 (FILE:LINE: ...:\n"
+     "TONE), every bad note (FILE:LINE:COLUMN: データエラーです: TOKEN, the file's line\n"
+     "and the 1-based byte column) and an event text too long for the database.\n"
+     "Writes nothing.\n",
      RunCheck},
-    {"play", "SONG.lrn [--repeat N] [--soundfont PATH]", "play the song on the audio output",
-     "  Plays the song max(1, N) times in a row (N is 1 unless given), as the window's\n"
-     "  Play does, and returns when it is done; Ctrl+C stops it (exit status 130).\n"
-     "  Sound goes to PulseAudio (or PipeWire) or ALSA; with no audio device it plays\n"
-     "  silently in real time. The soundfont: PATH, else $LYRANE_SOUNDFONT, else\n"
-     "  Debian's General MIDI soundfont. Refuses what Export to SMF refuses.\n",
+    {"play",
+     "SONG.lrn",
+     1,
+     1,
+     {Option::Repeat, Option::Soundfont},
+     "play the song on the audio output",
+     "Plays the song N times in a row, as the window's Play does, and returns when it\n"
+     "is done; Ctrl+C stops it (exit status 130). Sound goes to PulseAudio (or\n"
+     "PipeWire) or ALSA; with no audio device it plays silently in real time. The\n"
+     "soundfont: PATH, else $LYRANE_SOUNDFONT, else Debian's General MIDI soundfont.\n"
+     "Refuses what Export to SMF refuses.\n",
      RunPlay},
-    {"render", "SONG.lrn [-o OUT.wav] [--repeat N] [--soundfont PATH]",
-     "render the song to a WAV file",
-     "  Writes what play would sound (44.1 kHz, 16-bit stereo, the last notes' release\n"
-     "  included) to OUT.wav, by default to the song's path without its last four bytes\n"
-     "  followed by \".wav\". Rendered as fast as the machine allows.\n",
+    {"render",
+     "SONG.lrn",
+     1,
+     1,
+     {Option::Output, Option::Repeat, Option::Soundfont, Option::MaxMinutes},
+     "render the song to a sound file",
+     "Writes what play would sound (44.1 kHz, 16-bit stereo, the last notes' release\n"
+     "included) to OUT, by default beside the song, with \".wav\" for its extension.\n"
+     "OUT's extension gives the format: .wav, .flac or .ogg\n"
+     "(Ogg Vorbis); \"-o -\" writes a WAV file to standard output. The file is written\n"
+     "as it is rendered, as fast as the machine allows. A song that plays longer than\n"
+     "--max-minutes, its repeats included, is refused before any sound is made.\n"
+     "Refuses what Export to SMF refuses.\n",
      RunRender},
 };
 

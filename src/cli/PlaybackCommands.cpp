@@ -1,247 +1,245 @@
-// The commands on the synthesizer: play and render.
+// play and render on the program's side: the arguments, the song, its MIDI image and
+// its length, the output file; the sound itself is made by the playback module, loaded
+// here and only here.
 #include "cli/PlaybackCommands.h"
 
-#include <pthread.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <csignal>
-
-#include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
-#include <thread>
+#include <string>
 
-#include "playback/FluidMediaPlayer.h"
-#include "playback/Renderer.h"
-#include "playback/Repeat.h"
-#include "playback/Synthesizer.h"
+#include "cli/PlaybackModule.h"
+#include "song/AtomicFile.h"
 #include "song/ExportPaths.h"
+#include "song/Messages.h"
 #include "song/SmfImage.h"
+#include "song/Timeline.h"
 
 namespace lyrane::cli {
 
 namespace {
 
-// Exit status after Ctrl+C, as shells report a program ended by SIGINT.
-constexpr int kInterrupted = 130;
+constexpr std::int64_t kDefaultMaxMinutes = 60;
 
-struct PlaybackArguments {
-    std::string song;
-    std::optional<std::string> output;
-    std::int32_t repeat = 1;
-    std::string soundfont;
-};
-
-std::optional<std::int32_t> ParseCount(std::string_view text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || at != end || text.empty()) return std::nullopt;
-    return value;
-}
-
-std::optional<PlaybackArguments> ParsePlaybackArguments(const Command& command,
-                                                        std::span<const std::string> args,
-                                                        bool output) {
-    PlaybackArguments parsed;
-    std::vector<std::string> songs;
-    bool options = true;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string* {
-            if (i + 1 == args.size()) {
-                UsageError(command, arg + " needs a value");
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--repeat") {
-            const std::string* text = value();
-            if (text == nullptr) return std::nullopt;
-            const auto count = ParseCount(*text);
-            if (!count) {
-                UsageError(command, "--repeat needs a whole number, not " + *text);
-                return std::nullopt;
-            }
-            parsed.repeat = *count;
-        } else if (options && arg == "--soundfont") {
-            const std::string* text = value();
-            if (text == nullptr) return std::nullopt;
-            parsed.soundfont = *text;
-        } else if (options && output && arg == "-o") {
-            const std::string* text = value();
-            if (text == nullptr) return std::nullopt;
-            parsed.output = *text;
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            UsageError(command, "unknown option " + arg);
-            return std::nullopt;
-        } else {
-            songs.push_back(arg);
-        }
-    }
-    if (songs.size() != 1) {
-        UsageError(command, songs.empty() ? "no song named" : "one song at a time");
-        return std::nullopt;
-    }
-    parsed.song = songs[0];
-    return parsed;
-}
-
-// The MIDI file of a song, refused as Export to SMF refuses it.
+// A song's MIDI image, refused as Export to SMF refuses it, and how long one playback
+// of it lasts.
 struct Image {
     std::optional<Bytes> bytes;
     int status = kDone;
+    std::string name;
+    double seconds = 0;
 };
+
 Image LoadImage(const std::string& path) {
     const LoadResult loaded = LoadSong(path);
-    if (!loaded.song) return {std::nullopt, loaded.status};
-    const std::vector<Problem> problems = SmfProblems(*loaded.song);
-    if (!problems.empty()) {
-        PrintProblem(*loaded.song, problems.front());
-        return {std::nullopt, kRefused};
-    }
-    auto image = BuildSmfImage(loaded.song->song);
-    if (!image) return {std::nullopt, kRefused};
-    return {std::move(*image), kDone};
+    if (!loaded.song) return {std::nullopt, loaded.status, {}, 0};
+    auto image = SmfImageOf(*loaded.song);
+    if (!image) return {std::nullopt, kRefused, {}, 0};
+    std::int64_t ticks = 0;
+    ForEachTimelineToken(loaded.song->song.eventLines,
+                         [&](const TimelineToken& token) { ticks = std::max(ticks, token.end()); });
+    const double secondsPerTick = SmfTempoValue(loaded.song->song.tempo) / 96.0 / 1'000'000.0;
+    return {std::move(*image), kDone, loaded.song->name,
+            static_cast<double>(ticks) * secondsPerTick};
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
 }
 
-// Ctrl+C (and a polite kill) asks the running play to stop, for as long as it runs.
-class InterruptCatcher {
-public:
-    InterruptCatcher() {
-        g_interrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = &OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &m_savedInt);
-        ::sigaction(SIGTERM, &action, &m_savedTerm);
-        // A Ctrl+C that came while the signal was blocked (or before the handler was
-        // in place, for a parent that blocked it) is taken now.
-        sigset_t signals;
-        sigemptyset(&signals);
-        sigaddset(&signals, SIGINT);
-        sigaddset(&signals, SIGTERM);
-        ::pthread_sigmask(SIG_UNBLOCK, &signals, &m_savedMask);
-    }
-    ~InterruptCatcher() {
-        ::pthread_sigmask(SIG_SETMASK, &m_savedMask, nullptr);
-        ::sigaction(SIGINT, &m_savedInt, nullptr);
-        ::sigaction(SIGTERM, &m_savedTerm, nullptr);
-    }
-    bool interrupted() const { return g_interrupted != 0; }
+// The format a file name asks for by its extension (in any case).
+std::optional<SoundFormat> FormatOf(std::string_view path) {
+    const std::string name = Lowered(FileNamePart(path));
+    if (name.ends_with(".wav")) return SoundFormat::Wav;
+    if (name.ends_with(".flac")) return SoundFormat::Flac;
+    if (name.ends_with(".ogg")) return SoundFormat::Ogg;
+    return std::nullopt;
+}
 
-private:
-    struct sigaction m_savedInt {};
-    struct sigaction m_savedTerm {};
-    sigset_t m_savedMask{};
-};
+// The folder of the running program, from the kernel's link to it.
+std::string ProgramFolder() {
+    std::string path(4096, '\0');
+    const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (size <= 0) return ".";
+    path.resize(static_cast<std::size_t>(size));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 
-// The player's notifications, handed from the audio thread to this one.
-class EndedQueue {
-public:
-    void push(FluidMediaPlayer::PlaybackId id) {
-        std::lock_guard lock(m_lock);
-        m_ids.push_back(id);
-        m_changed.notify_all();
+// The playback module, loaded once and kept for the life of the process; the entry
+// named, or nothing after saying why.
+LyranePlaybackEntry LoadEntry(const char* entry) {
+    static void* module = nullptr;
+    if (module == nullptr) {
+        const std::string folder = ProgramFolder();
+        const std::string candidates[] = {
+            folder + "/" + kPlaybackModuleName,
+            folder + "/" + LYRANE_PLAYBACK_MODULE_DIR + "/" + kPlaybackModuleName,
+        };
+        // FluidSynth's soundfont loader spreads its work over an OpenMP team of one
+        // thread per core, whose idle threads spin and take the processor from the
+        // loading and the first notes; one thread loads a General MIDI soundfont as fast.
+        // OpenMP reads this when the module brings it in; a value of the user's stays.
+        ::setenv("OMP_NUM_THREADS", "1", 0);
+        std::string reason;
+        for (const std::string& path : candidates) {
+            if (::access(path.c_str(), F_OK) != 0) continue;
+            module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module != nullptr) break;
+            reason = ::dlerror();
+        }
+        if (module == nullptr) {
+            PrintMessage("lyrane", "the playback part cannot be loaded: " +
+                                       (reason.empty() ? candidates[1] + " is missing" : reason));
+            return nullptr;
+        }
     }
-    std::optional<FluidMediaPlayer::PlaybackId> wait(std::chrono::milliseconds patience) {
-        std::unique_lock lock(m_lock);
-        m_changed.wait_for(lock, patience, [this] { return !m_ids.empty(); });
-        if (m_ids.empty()) return std::nullopt;
-        const auto id = m_ids.front();
-        m_ids.pop_front();
-        return id;
-    }
+    auto found = reinterpret_cast<LyranePlaybackEntry>(::dlsym(module, entry));
+    if (found == nullptr) PrintMessage("lyrane", std::string("the playback part has no ") + entry);
+    return found;
+}
 
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<FluidMediaPlayer::PlaybackId> m_ids;
-};
+extern "C" void SayForModule(const char* context, const char* text) {
+    PrintMessage(context, text);
+}
+
+LyranePlaybackRequest RequestFor(const Image& image, const Arguments& args) {
+    LyranePlaybackRequest request{};
+    request.version = kPlaybackModuleVersion;
+    request.image = image.bytes->data();
+    request.imageSize = image.bytes->size();
+    request.playbacks = static_cast<std::int32_t>(args.number(Option::Repeat, 1));
+    request.soundfont = args.text(Option::Soundfont).c_str();
+    request.name = image.name.c_str();
+    request.outputFd = -1;
+    request.outputName = "";
+    request.message = &SayForModule;
+    return request;
+}
+
+// A file that holds nothing else and is gone once closed: where a WAV file bound for a
+// pipe is made whole (its header counts the bytes behind it) before it is sent.
+int AnonymousFile() {
+    const char* folder = std::getenv("TMPDIR");
+    const std::string dir = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, removed at once.
+        std::string pattern = dir + "/.lyrane-render-XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(pattern.c_str());
+    }
+    return fd;
+}
+
+// Copies the whole of a file from its start to standard output.
+bool SendToStandardOutput(int fd) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return std::fflush(stdout) == 0;
+        if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), stdout) !=
+            static_cast<std::size_t>(n))
+            return false;
+    }
+}
 
 }  // namespace
 
-int RunPlay(const Command& command, std::span<const std::string> rawArgs) {
-    const auto args = ParsePlaybackArguments(command, rawArgs, false);
-    if (!args) return kUsage;
-    Image image = LoadImage(args->song);
+int RunPlay(const Command&, const Arguments& args) {
+    const Image image = LoadImage(args.operands[0]);
     if (!image.bytes) return image.status;
-
-    const SynthesizerStart start = StartSynthesizer({.soundfont = args->soundfont});
-    if (const SynthesizerResult& started = start.get(); !started) {
-        PrintMessage("lyrane play", started.error());
-        return kFileError;
-    } else if ((*started)->outputName() == "silent") {
-        PrintMessage("lyrane play", "no audio device could be opened; playing silently");
-    }
-
-    EndedQueue ended;
-    FluidMediaPlayer player(start);
-    player.setPlaybackEnded([&ended](FluidMediaPlayer::PlaybackId id) { ended.push(id); });
-    try {
-        player.load(std::move(*image.bytes));
-    } catch (const MediaPlayerError& e) {
-        PrintMessage(args->song, e.what());
-        return kFileError;
-    }
-
-    // The series as the window plays it: each notification counts a playback; while
-    // the count asks for more and nobody stopped, rewind and play again.
-    InterruptCatcher interrupt;
-    std::int32_t playCount = 0;
-    int stopRequested = 0;
-    player.play();
-    for (;;) {
-        const auto id = ended.wait(std::chrono::milliseconds(50));
-        if (interrupt.interrupted() && stopRequested == 0) {
-            stopRequested = 1;
-            player.stop();
-        }
-        if (!id || !player.isLatestPlayback(*id)) continue;
-        ++playCount;
-        if (!ShouldPlayAgain(args->repeat, playCount, stopRequested)) break;
-        player.rewind();
-        player.play();
-    }
-    // Let the last notes ring out (not after Ctrl+C).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!interrupt.interrupted() && player.synthesizer()->activeVoices() > 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    player.setPlaybackEnded(nullptr);
-    return stopRequested != 0 ? kInterrupted : kDone;
+    const LyranePlaybackEntry play = LoadEntry(kPlayEntry);
+    if (play == nullptr) return kFileError;
+    const LyranePlaybackRequest request = RequestFor(image, args);
+    return play(&request);
 }
 
-int RunRender(const Command& command, std::span<const std::string> rawArgs) {
-    const auto args = ParsePlaybackArguments(command, rawArgs, true);
-    if (!args) return kUsage;
+int RunRender(const Command& command, const Arguments& args) {
+    const std::string& song = args.operands[0];
     std::string out;
-    if (args->output) {
-        out = *args->output;
-    } else if (args->song == kStandardStream) {
+    if (args.has(Option::Output)) {
+        out = args.text(Option::Output);
+    } else if (song == kStandardStream) {
         return UsageError(command, "a song from standard input needs -o OUT");
     } else {
-        out = ExportPath(args->song, ".wav");
+        out = ExportPath(song, ".wav");
     }
-    Image image = LoadImage(args->song);
+    const bool toStandardOutput = out == kStandardStream;
+    const std::optional<SoundFormat> format =
+        toStandardOutput ? std::optional(SoundFormat::Wav) : FormatOf(out);
+    if (!format) return UsageError(command, "OUT must end in .wav, .flac or .ogg: " + out);
+
+    Image image = LoadImage(song);
     if (!image.bytes) return image.status;
-    const auto rendering = RenderSong(*image.bytes, args->repeat, args->soundfont);
-    if (!rendering) {
-        PrintMessage("lyrane render", rendering.error());
+    // Refused before any sound is made: the length is the song's, times its repeats.
+    const std::int64_t maxMinutes = args.number(Option::MaxMinutes, kDefaultMaxMinutes);
+    const double seconds = image.seconds * static_cast<double>(args.number(Option::Repeat, 1));
+    if (seconds > static_cast<double>(maxMinutes) * 60.0) {
+        const auto whole = static_cast<long long>(std::ceil(seconds));
+        const std::string secondsText = std::to_string(100 + whole % 60).substr(1);
+        PrintMessage(image.name, "the song plays " + std::to_string(whole / 60) + ":" +
+                                     secondsText + " with its repeats, more than --max-minutes " +
+                                     std::to_string(maxMinutes));
+        return kRefused;
+    }
+
+    const LyranePlaybackEntry render = LoadEntry(kRenderEntry);
+    if (render == nullptr) return kFileError;
+    std::optional<ReplacingFile> file;
+    int fd = -1;
+    if (toStandardOutput) {
+        fd = AnonymousFile();
+        if (fd < 0) {
+            PrintMessage("<stdout>", WithReason(msg::kOpenFailed, errno));
+            return kFileError;
+        }
+    } else {
+        auto created = ReplacingFile::create(out);
+        if (!created) {
+            PrintMessage(out, WithReason(MessageFor(created.error()), errno));
+            return kFileError;
+        }
+        file.emplace(std::move(*created));
+        fd = file->descriptor();
+    }
+    LyranePlaybackRequest request = RequestFor(image, args);
+    request.outputFd = fd;
+    request.outputName = toStandardOutput ? "<stdout>" : out.c_str();
+    request.format = *format;
+    // The limit above holds; the module's own stops a little beyond it.
+    request.maxSeconds = static_cast<double>(maxMinutes) * 60.0 + 1.0;
+    const int status = render(&request);
+
+    if (toStandardOutput) {
+        const bool sent = status == kDone && SendToStandardOutput(fd);
+        const int error = errno;
+        ::close(fd);
+        if (status != kDone) return status;
+        if (!sent) {
+            PrintMessage("<stdout>", WithReason(msg::kWriteFailed, error));
+            return kFileError;
+        }
+        return kDone;
+    }
+    if (status != kDone) return status;  // the new file goes with `file`; what was at out stays
+    if (const auto committed = file->commit(); !committed) {
+        PrintMessage(out, WithReason(MessageFor(committed.error()), errno));
         return kFileError;
     }
-    return WriteOutput(out, WavImage(*rendering));
+    return kDone;
 }
 
 }  // namespace lyrane::cli

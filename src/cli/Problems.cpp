@@ -2,6 +2,8 @@
 #include <string>
 
 #include "cli/Cli.h"
+#include "song/Messages.h"
+#include "song/SmfImage.h"
 #include "song/Timeline.h"
 
 namespace lyrane::cli {
@@ -55,6 +57,23 @@ std::optional<Problem> PdbProblem(const LoadedSong& loaded) {
     if (const auto text = detail::EventTextProblem(loaded.song))
         problem = AtFileLine(loaded, *text);
     return problem;
+}
+
+std::optional<Bytes> SmfImageOf(const LoadedSong& loaded) {
+    // The image is built first: a song it takes is looked at once, however long; only a
+    // refused one is gone through again for the place of its first problem.
+    std::optional<Bytes> image;
+    if (loaded.song.titleLines.size() <= kMaxPlayableTitleLines) {
+        if (auto built = BuildSmfImage(loaded.song)) image = std::move(*built);
+    }
+    if (!image) {
+        const std::vector<Problem> problems = SmfProblems(loaded);
+        if (!problems.empty())
+            PrintProblem(loaded, problems.front());
+        else
+            PrintMessage(loaded.name, msg::kDataError);
+    }
+    return image;
 }
 
 void PrintProblem(const LoadedSong& loaded, const Problem& problem) {

@@ -15,12 +15,12 @@ namespace {
 // Where an export goes: -o, or beside the song file as the window's export does.
 std::optional<std::string> OutputPath(const Command& command, const Arguments& args,
                                       std::string (*exportPath)(std::string_view)) {
-    if (args.output) return *args.output;
-    if (args.songs[0] == kStandardStream) {
+    if (args.has(Option::Output)) return args.text(Option::Output);
+    if (args.operands[0] == kStandardStream) {
         UsageError(command, "a song from standard input needs -o OUT");
         return std::nullopt;
     }
-    return exportPath(args.songs[0]);
+    return exportPath(args.operands[0]);
 }
 
 // Writes an export and says where it went, as the window does.
@@ -37,12 +37,10 @@ int Export(const std::string& path, const std::function<bool(const PieceWriter&)
 
 }  // namespace
 
-int RunSmf(const Command& command, std::span<const std::string> rawArgs) {
-    const auto args = ParseArguments(command, rawArgs, false, true);
-    if (!args) return kUsage;
-    const auto out = OutputPath(command, *args, SmfPath);
+int RunSmf(const Command& command, const Arguments& args) {
+    const auto out = OutputPath(command, args, SmfPath);
     if (!out) return kUsage;
-    const LoadResult loaded = LoadSong(args->songs[0]);
+    const LoadResult loaded = LoadSong(args.operands[0]);
     if (!loaded.song) return loaded.status;
 
     // The first problem, in the order the window's export meets them.
@@ -61,12 +59,10 @@ int RunSmf(const Command& command, std::span<const std::string> rawArgs) {
                   [&](const PieceWriter& write) { return WriteSmfImage(song, *plan, write); });
 }
 
-int RunPdb(const Command& command, std::span<const std::string> rawArgs) {
-    const auto args = ParseArguments(command, rawArgs, false, true);
-    if (!args) return kUsage;
-    const auto out = OutputPath(command, *args, PdbPath);
+int RunPdb(const Command& command, const Arguments& args) {
+    const auto out = OutputPath(command, args, PdbPath);
     if (!out) return kUsage;
-    const LoadResult loaded = LoadSong(args->songs[0]);
+    const LoadResult loaded = LoadSong(args.operands[0]);
     if (!loaded.song) return loaded.status;
 
     if (const auto problem = PdbProblem(*loaded.song)) {
@@ -76,8 +72,8 @@ int RunPdb(const Command& command, std::span<const std::string> rawArgs) {
     // The database is named after the song file; a song from standard input after the
     // file it goes to.
     std::string_view fileName;
-    if (args->songs[0] != kStandardStream) {
-        fileName = FileNamePart(args->songs[0]);
+    if (args.operands[0] != kStandardStream) {
+        fileName = FileNamePart(args.operands[0]);
     } else if (*out != kStandardStream) {
         fileName = FileNamePart(*out);
     }
@@ -85,11 +81,9 @@ int RunPdb(const Command& command, std::span<const std::string> rawArgs) {
     return Export(*out, [&](const PieceWriter& write) { return write(image); });
 }
 
-int RunCheck(const Command& command, std::span<const std::string> rawArgs) {
-    const auto args = ParseArguments(command, rawArgs, true, false);
-    if (!args) return kUsage;
+int RunCheck(const Command&, const Arguments& args) {
     int status = kDone;
-    for (const std::string& path : args->songs) {
+    for (const std::string& path : args.operands) {
         const LoadResult loaded = LoadSong(path);
         if (!loaded.song) {
             status = std::max(status, loaded.status);

@@ -1,6 +1,8 @@
 #include "playback/Renderer.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <fluidsynth.h>
 
@@ -13,8 +15,8 @@ namespace {
 // FluidSynth's own block: players are driven once per block, so the end of a song is
 // seen within one.
 constexpr int kBlockFrames = 64;
-// A song longer than this is refused rather than filling the memory.
-constexpr double kMaxSeconds = 3600.0;
+// Blocks are handed to the sink this many frames at a time.
+constexpr std::size_t kSinkFrames = 64 * kBlockFrames;
 constexpr double kMaxTailSeconds = 3.0;
 
 struct PlaybackEnd {
@@ -28,95 +30,99 @@ int OnTick(void* data, int tick) {
     return FLUID_OK;
 }
 
-// Little-endian numbers of the WAV header, each byte formed by a shift.
-class LittleEndianWriter {
+// The sound on its way to the sink, a few thousand frames at a time.
+class Output {
 public:
-    void text(const char* four) { m_bytes.insert(m_bytes.end(), four, four + 4); }
-    void u16(std::uint32_t value) {
-        m_bytes.push_back(static_cast<std::uint8_t>(value));
-        m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    Output(fluid_synth_t* synth, SampleSink& sink) : m_synth(synth), m_sink(sink) {
+        m_samples.resize(2 * kSinkFrames);
     }
-    void u32(std::uint32_t value) {
-        u16(value & 0xFFFF);
-        u16(value >> 16);
+    // Renders one block; false once the sink failed.
+    bool renderBlock() {
+        std::int16_t* at = m_samples.data() + 2 * m_filled;
+        fluid_synth_write_s16(m_synth, kBlockFrames, at, 0, 2, at, 1, 2);
+        m_filled += kBlockFrames;
+        m_frames += kBlockFrames;
+        return m_filled < kSinkFrames || flush();
     }
-    void reserve(std::size_t size) { m_bytes.reserve(size); }
-    Bytes take() && { return std::move(m_bytes); }
+    bool flush() {
+        const bool written =
+            m_filled == 0 || m_sink.write(std::span(m_samples.data(), 2 * m_filled));
+        m_filled = 0;
+        return written;
+    }
+    std::size_t frames() const { return m_frames; }
 
 private:
-    Bytes m_bytes;
+    fluid_synth_t* m_synth;
+    SampleSink& m_sink;
+    std::vector<std::int16_t> m_samples;
+    std::size_t m_filled = 0;
+    std::size_t m_frames = 0;
 };
 
 }  // namespace
 
-std::expected<Rendering, std::string> RenderSong(std::span<const std::uint8_t> image, int playbacks,
-                                                 const std::string& soundfont) {
-    auto started = Synthesizer::create({.soundfont = soundfont, .output = AudioOutput::None});
-    if (!started) return std::unexpected(started.error());
+std::expected<RenderSummary, RenderError> RenderSong(std::span<const std::uint8_t> image,
+                                                     const RenderOptions& options,
+                                                     SampleSink& sink) {
+    auto started =
+        Synthesizer::create({.soundfont = options.soundfont, .output = AudioOutput::None});
+    if (!started)
+        return std::unexpected(RenderError{RenderError::Kind::Synthesizer, started.error()});
     Synthesizer& synth = **started;
     fluid_synth_t* fluid = synth.synth();
-
-    Rendering rendering;
-    rendering.sampleRate = static_cast<int>(synth.sampleRate());
-    const auto maxFrames = static_cast<std::size_t>(kMaxSeconds * synth.sampleRate());
-    std::int16_t block[2 * kBlockFrames];
-    auto renderBlock = [&] {
-        fluid_synth_write_s16(fluid, kBlockFrames, block, 0, 2, block, 1, 2);
-        rendering.samples.insert(rendering.samples.end(), block, block + 2 * kBlockFrames);
+    auto failed = [](RenderError::Kind kind, std::string reason = {}) {
+        return std::unexpected(RenderError{kind, std::move(reason)});
     };
 
-    for (int n = 0; n < std::max(1, playbacks); ++n) {
+    RenderSummary summary;
+    summary.sampleRate = static_cast<int>(synth.sampleRate());
+    if (!sink.start(summary.sampleRate)) return failed(RenderError::Kind::Sink);
+    Output out(fluid, sink);
+    const auto maxFrames = static_cast<std::size_t>(options.maxSeconds * synth.sampleRate());
+
+    for (int n = 0; n < std::max(1, options.playbacks); ++n) {
         PlaybackEnd end;
         end.player = new_fluid_player(fluid);
-        if (end.player == nullptr) return std::unexpected(std::string("FluidSynth: no player"));
+        if (end.player == nullptr)
+            return failed(RenderError::Kind::Synthesizer, "FluidSynth: no player");
         fluid_player_set_tick_callback(end.player, &OnTick, &end);
         if (fluid_player_add_mem(end.player, image.data(), image.size()) != FLUID_OK) {
             delete_fluid_player(end.player);
-            return std::unexpected(std::string("FluidSynth: the song cannot be queued"));
+            return failed(RenderError::Kind::Synthesizer, "FluidSynth: the song cannot be queued");
         }
         fluid_player_play(end.player);
-        bool tooLong = false;
+        std::optional<RenderError::Kind> failure;
         while (!end.reached && fluid_player_get_status(end.player) == FLUID_PLAYER_PLAYING) {
-            renderBlock();
-            if (rendering.frames() > maxFrames) {
-                tooLong = true;
+            if (!out.renderBlock()) {
+                failure = RenderError::Kind::Sink;
+                break;
+            }
+            if (out.frames() > maxFrames) {
+                failure = RenderError::Kind::TooLong;
                 break;
             }
         }
+        // A song of no ticks takes no time: however often it is repeated, one playback
+        // stands for all of them.
+        const bool empty = fluid_player_get_total_ticks(end.player) <= 0;
         fluid_player_stop(end.player);
         delete_fluid_player(end.player);
-        if (tooLong) return std::unexpected(std::string("the song plays for more than an hour"));
+        if (failure) return failed(*failure);
+        if (empty) break;
     }
-    rendering.musicFrames = rendering.frames();
+    summary.musicFrames = out.frames();
 
     // The voices' release; stops as soon as none sounds.
     fluid_synth_all_notes_off(fluid, -1);
     const auto maxTail = static_cast<std::size_t>(kMaxTailSeconds * synth.sampleRate());
     for (std::size_t tail = 0; tail < maxTail && fluid_synth_get_active_voice_count(fluid) > 0;
-         tail += kBlockFrames)
-        renderBlock();
-    return rendering;
-}
-
-Bytes WavImage(const Rendering& rendering) {
-    const auto dataSize = static_cast<std::uint32_t>(rendering.samples.size() * 2);
-    LittleEndianWriter out;
-    out.reserve(44 + dataSize);
-    out.text("RIFF");
-    out.u32(36 + dataSize);
-    out.text("WAVE");
-    out.text("fmt ");
-    out.u32(16);  // the size of the format chunk
-    out.u16(1);   // PCM
-    out.u16(2);   // channels
-    out.u32(static_cast<std::uint32_t>(rendering.sampleRate));
-    out.u32(static_cast<std::uint32_t>(rendering.sampleRate) * 4);  // bytes per second
-    out.u16(4);                                                     // bytes per frame
-    out.u16(16);                                                    // bits per sample
-    out.text("data");
-    out.u32(dataSize);
-    for (std::int16_t sample : rendering.samples) out.u16(static_cast<std::uint16_t>(sample));
-    return std::move(out).take();
+         tail += kBlockFrames) {
+        if (!out.renderBlock()) return failed(RenderError::Kind::Sink);
+    }
+    if (!out.flush()) return failed(RenderError::Kind::Sink);
+    summary.frames = out.frames();
+    return summary;
 }
 
 }  // namespace lyrane

@@ -86,10 +86,10 @@ std::expected<std::shared_ptr<Synthesizer>, std::string> Synthesizer::create(
     self->m_synth = new_fluid_synth(self->m_settings);
     if (self->m_synth == nullptr)
         return std::unexpected(std::string("FluidSynth: the synthesizer could not start"));
-    if (fluid_synth_sfload(self->m_synth, self->m_soundfont.c_str(), 1) == FLUID_FAILED)
-        return std::unexpected("soundfont " + self->m_soundfont +
-                               ": not a soundfont FluidSynth reads");
 
+    // The output first, the soundfont after: connecting to the sound server and starting
+    // its stream then happen while the soundfont loads (the output plays silence until
+    // a song starts), so the first note of `lyrane play` sounds that much sooner.
     AudioOutput output = options.output;
     if (output == AudioOutput::System) {
         const char* forced = std::getenv("LYRANE_AUDIO");
@@ -97,6 +97,10 @@ std::expected<std::shared_ptr<Synthesizer>, std::string> Synthesizer::create(
     }
     if (output == AudioOutput::System && !self->startDriver()) output = AudioOutput::Silent;
     if (output == AudioOutput::Silent) self->startSilent();
+
+    if (fluid_synth_sfload(self->m_synth, self->m_soundfont.c_str(), 1) == FLUID_FAILED)
+        return std::unexpected("soundfont " + self->m_soundfont +
+                               ": not a soundfont FluidSynth reads");
     return self;
 }
 

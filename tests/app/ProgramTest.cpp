@@ -55,8 +55,9 @@ void ProgramTest::helpAndVersionNeedNoDisplay_data() {
                             << "Usage: lyrane-win [OPTION]... [--] [SONG.lrn]\n";
     QTest::newRow("-h") << "-h"
                         << "Usage: lyrane-win";
-    QTest::newRow("--version") << "--version"
-                               << QStringLiteral("lyrane-win %1\n").arg(LYRANE_VERSION);
+    QTest::newRow("--version")
+        << "--version"
+        << QStringLiteral("lyrane-win (Lyrane Win) %1\nCopyright").arg(LYRANE_VERSION);
 }
 
 void ProgramTest::helpAndVersionNeedNoDisplay() {

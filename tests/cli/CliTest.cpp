@@ -486,55 +486,181 @@ TEST_F(CliTest, UnreadableAndUnwritableFiles) {
     EXPECT_TRUE(fs::is_directory(m_dir / "a.PDB"));
 }
 
-// --- usage: status 2
+// --- usage: status 2, for every command alike
 
-class CliUsage : public CliTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string problem;  // in the message on standard error
+};
 
-TEST_P(CliUsage, IsAUsageError) {
+class CliUsage : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsage, IsAUsageErrorAndTouchesNothing) {
     Song("a.lrn", SongText({}, "0", "120", {"c496"}));
-    const Outcome r = Run(GetParam());
+    const Outcome r = Run(GetParam().args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("lyrane"), std::string::npos);
+    EXPECT_TRUE(r.err.starts_with("lyrane")) << r.err;
+    EXPECT_NE(r.err.find(GetParam().problem), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_FALSE(fs::exists(m_dir / "a.mid"));
+    // Nothing made, not even a file begun and removed again.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.lrn"});
 }
+
+using Args = std::vector<std::string>;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frob"},
-                      std::vector<std::string>{"smf"},
-                      std::vector<std::string>{"smf", "-x", "a.lrn"},
-                      std::vector<std::string>{"smf", "a.lrn", "-o"},
-                      std::vector<std::string>{"smf", "a.lrn", "-o", ""},
-                      std::vector<std::string>{"smf", "a.lrn", "a.lrn"},
-                      std::vector<std::string>{"smf", "a.lrn", "-o", "x", "-o", "y"},
-                      std::vector<std::string>{"smf", "-"}, std::vector<std::string>{"pdb", "-"},
-                      std::vector<std::string>{"check"},
-                      std::vector<std::string>{"check", "-o", "x", "a.lrn"},
-                      std::vector<std::string>{"help", "frob"}));
+    ::testing::Values(
+        // the program
+        UsageCase{{}, "no command given"}, UsageCase{{"frob"}, "unknown command frob"},
+        UsageCase{{"--frob"}, "unknown option --frob"},
+        UsageCase{{"help", "frob"}, "unknown command frob"},
+        // operands
+        UsageCase{{"smf"}, "missing SONG.lrn"}, UsageCase{{"pdb"}, "missing SONG.lrn"},
+        UsageCase{{"check"}, "missing SONG.lrn..."}, UsageCase{{"play"}, "missing SONG.lrn"},
+        UsageCase{{"render", "-o", "x.wav"}, "missing SONG.lrn"},
+        UsageCase{{"smf", "a.lrn", "a.lrn"}, "unexpected argument a.lrn"},
+        UsageCase{{"render", "a.lrn", "b.lrn"}, "unexpected argument b.lrn"},
+        // options a command does not take, or that do not exist
+        UsageCase{{"smf", "-x", "a.lrn"}, "unknown option -x"},
+        UsageCase{{"smf", "a.lrn", "--frob=1"}, "unknown option --frob"},
+        UsageCase{{"check", "-o", "x", "a.lrn"}, "unknown option -o"},
+        UsageCase{{"pdb", "a.lrn", "--repeat", "2"}, "unknown option --repeat"},
+        UsageCase{{"play", "a.lrn", "-o", "x.wav"}, "unknown option -o"},
+        UsageCase{{"play", "a.lrn", "--help=yes"}, "--help takes no value"},
+        // values missing, empty, or an option where the value was forgotten
+        UsageCase{{"smf", "a.lrn", "-o"}, "-o needs a value"},
+        UsageCase{{"smf", "a.lrn", "-o", ""}, "-o needs a value"},
+        UsageCase{{"pdb", "a.lrn", "--output="}, "-o needs a value"},
+        UsageCase{{"smf", "a.lrn", "-o", "--help"}, "-o needs a value"},
+        UsageCase{{"play", "a.lrn", "--soundfont", "--help"}, "--soundfont needs a value"},
+        UsageCase{{"play", "a.lrn", "--soundfont"}, "--soundfont needs a value"},
+        UsageCase{{"render", "a.lrn", "--soundfont="}, "--soundfont needs a value"},
+        UsageCase{{"render", "-o", "", "a.lrn"}, "-o needs a value"},
+        UsageCase{{"smf", "a.lrn", "-o", "x", "-o", "y"}, "-o given twice"},
+        // counts: whole numbers from 1 up
+        UsageCase{{"play", "a.lrn", "--repeat", "-1"}, "--repeat needs a whole number"},
+        UsageCase{{"play", "a.lrn", "--repeat=0"}, "--repeat needs a whole number"},
+        UsageCase{{"render", "a.lrn", "--repeat", "two"}, "--repeat needs a whole number"},
+        UsageCase{{"render", "a.lrn", "--repeat=1.5"}, "--repeat needs a whole number"},
+        UsageCase{{"render", "a.lrn", "--repeat", "2147483648"}, "--repeat needs a whole number"},
+        UsageCase{{"render", "a.lrn", "--max-minutes", "0"}, "--max-minutes needs"},
+        UsageCase{{"render", "a.lrn", "--max-minutes=361"}, "--max-minutes needs"},
+        // where the output goes
+        UsageCase{{"smf", "-"}, "needs -o OUT"}, UsageCase{{"pdb", "-"}, "needs -o OUT"},
+        UsageCase{{"render", "-"}, "needs -o OUT"},
+        UsageCase{{"render", "a.lrn", "-o", "a.mp3"}, ".wav, .flac or .ogg"},
+        UsageCase{{"render", "a.lrn", "--output=a"}, ".wav, .flac or .ogg"}));
 
-TEST_F(CliTest, HelpExplainsEveryCommand) {
+// The forms of options every command reads alike; the MIDI file shows each took effect.
+class CliOptionForms : public CliTest, public ::testing::WithParamInterface<Args> {};
+
+TEST_P(CliOptionForms, AreRead) {
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    Song("-dash.lrn", SongText({}, "0", "120", {"c496"}));
+    const Outcome r = Run(GetParam());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(m_dir / "x.mid"), 48u + 11u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CliOptionForms,
+                         ::testing::Values(Args{"smf", "a.lrn", "-o", "x.mid"},
+                                           Args{"smf", "-ox.mid", "a.lrn"},
+                                           Args{"smf", "--output=x.mid", "a.lrn"},
+                                           Args{"smf", "a.lrn", "--output", "x.mid"},
+                                           Args{"smf", "--out=x.mid", "a.lrn"},  // abbreviated
+                                           Args{"smf", "-o", "x.mid", "--", "-dash.lrn"},
+                                           Args{"smf", "-ox.mid", "--", "-dash.lrn"}));
+
+TEST_F(CliTest, HelpOfEveryCommand) {
     const Outcome r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* text : {"lyrane smf SONG.lrn [-o OUT]", "lyrane pdb SONG.lrn [-o OUT]",
-                             "lyrane check SONG.lrn...", "-o -", "Exit status", "standard input"}) {
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("Usage: lyrane COMMAND")) << r.out;
+    for (const char* text : {"-o -", "Exit status", "standard input", "--version"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
-    }
-    for (const char* command : {"smf", "pdb", "check"}) {
+    for (const char* command : {"smf", "pdb", "check", "play", "render"}) {
         const Outcome own = Run({command, "--help"});
         EXPECT_EQ(own.status, 0);
-        EXPECT_NE(own.out.find(std::string("Usage: lyrane ") + command), std::string::npos);
+        EXPECT_TRUE(own.out.starts_with(std::string("Usage: lyrane ") + command + " ")) << own.out;
+        EXPECT_NE(own.out.find("  -h, --help"), std::string::npos);
         EXPECT_EQ(Run({"help", command}).out, own.out);
+        EXPECT_EQ(Run({command, "-h"}).out, own.out);
+        // The program's usage line of the command is the command's own.
+        const std::string usage = own.out.substr(7, own.out.find('\n') - 7);
+        EXPECT_NE(r.out.find("\n  " + usage + "\n"), std::string::npos) << usage;
     }
-    // "--" ends the options: a song may be named "--help".
+    // Short options group: -h acts before the -o that follows it.
+    EXPECT_EQ(Run({"smf", "-ho", "x.mid"}).out, Run({"smf", "--help"}).out);
+    // --help is acted on where it stands: after a bad option it is too late.
+    EXPECT_EQ(Run({"smf", "--help", "--frob"}).status, 0);
+    EXPECT_EQ(Run({"smf", "--frob", "--help"}).status, 2);
+    // "--" ends the options: a song may be named "--help", and so may the file after
+    // -o when it is joined to it.
     Song("--help", SongText({}, "0", "120", {"c496"}));
     EXPECT_EQ(Run({"check", "--", "--help"}).status, 0);
-    // So may the file after -o.
     Song("b.lrn", SongText({}, "0", "120", {"c496"}));
-    const Outcome named = Run({"smf", "b.lrn", "-o", "--help"});
+    const Outcome named = Run({"smf", "b.lrn", "--output=--help"});
     EXPECT_EQ(named.status, 0);
     EXPECT_EQ(named.out, "");
     EXPECT_EQ(fs::file_size(m_dir / "--help"), 48u + 11u);
+}
+
+TEST_F(CliTest, VersionInTheUsualForm) {
+    const Outcome r = Run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("lyrane (Lyrane Win) " LYRANE_PROJECT_VERSION "\n")) << r.out;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.out.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[1].starts_with("Copyright ")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("License ")) << lines[2];
+}
+
+// The README's list of commands is the program's own.
+TEST_F(CliTest, ReadmeShowsTheCommandsAsHelpDoes) {
+    const std::string help = Run({"--help"}).out;
+    const auto from = help.find("Commands:\n") + 10;
+    std::string expected;
+    for (std::size_t at = from, end; (end = help.find('\n', at)) != std::string::npos && end > at;
+         at = end + 1)
+        expected += "  " + help.substr(at, end - at + 1);  // a code block, indented by four
+    const std::string readme = test::ReadBytes(fs::path(LYRANE_SOURCE_DIR) / "README.md");
+    EXPECT_NE(readme.find("\n" + expected + "\n"), std::string::npos)
+        << "README.md's command list should read:\n"
+        << expected;
+}
+
+TEST_F(CliTest, AFailedWriteOnStandardOutputIsAFileError) {
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    for (const Args& args : {Args{"--help"}, Args{"--version"}, Args{"render", "--help"},
+                             Args{"smf", "a.lrn", "-o", "-"}}) {
+        const Outcome r =
+            test::RunProgram(LYRANE_CLI, args, {.directory = m_dir, .standardOutput = "/dev/full"});
+        EXPECT_EQ(r.status, 3) << args[0];
+        EXPECT_NE(r.err.find(msg::kWriteFailed), std::string::npos) << r.err;
+    }
+}
+
+// smf, pdb and check never load the synthesizer or any audio library; render does.
+TEST_F(CliTest, OnlyPlayAndRenderLoadAudioLibraries) {
+    Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    auto loaded = [&](const Args& args) {
+        return test::RunProgram(LYRANE_CLI, args,
+                                {.directory = m_dir, .environment = {"LD_DEBUG=files"}})
+            .err;
+    };
+    for (const Args& args : {Args{"smf", "a.lrn"}, Args{"pdb", "a.lrn"}, Args{"check", "a.lrn"},
+                             Args{"--help"}, Args{"render", "a.lrn", "-o", "x.mp3"}}) {
+        const std::string libraries = loaded(args);
+        for (const char* library : {"libfluidsynth", "libsndfile", "libpulse", "lyrane-playback"})
+            EXPECT_EQ(libraries.find(library), std::string::npos) << args[0] << " " << library;
+    }
+    EXPECT_NE(loaded({"render", "a.lrn", "-o", "x.wav"}).find("libfluidsynth"), std::string::npos);
 }
 
 }  // namespace

@@ -1,22 +1,18 @@
-// Offline rendering, directly and through `lyrane render`; `lyrane play` run for real.
+// Offline rendering handed to a sink block by block, and sound files through libsndfile.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "TestSongs.h"
 #include "playback/Renderer.h"
+#include "playback/SoundFile.h"
 #include "support/Files.h"
-#include "support/RunProgram.h"
-#include "support/SongText.h"
 
 namespace lyrane {
 namespace {
@@ -27,138 +23,152 @@ constexpr int kRate = 44100;
 const std::vector<std::string> kEvents = {"c496 P096 e496"};
 constexpr double kSongSeconds = 0.75;
 
-// The loudest sample of frames [from, to) seconds.
-int Peak(const std::vector<std::int16_t>& samples, double from, double to) {
-    const auto begin = static_cast<std::size_t>(from * kRate) * 2;
-    const auto end = std::min(samples.size(), static_cast<std::size_t>(to * kRate) * 2);
-    int peak = 0;
-    for (std::size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
-    return peak;
+RenderOptions Options(int playbacks, std::string soundfont = {}, double maxSeconds = 3600) {
+    return {.playbacks = playbacks, .soundfont = std::move(soundfont), .maxSeconds = maxSeconds};
 }
+
+// Keeps everything it is given; refuses more after a number of samples when asked to.
+struct Collect : SampleSink {
+    bool start(int sampleRate) override {
+        rate = sampleRate;
+        ++starts;
+        return true;
+    }
+    bool write(std::span<const std::int16_t> block) override {
+        if (samples.size() + block.size() > refuseAfter) return false;
+        samples.insert(samples.end(), block.begin(), block.end());
+        largestBlock = std::max(largestBlock, block.size());
+        return true;
+    }
+    // The loudest sample of frames [from, to) seconds.
+    int peak(double from, double to) const {
+        const auto begin = static_cast<std::size_t>(from * kRate) * 2;
+        const auto end = std::min(samples.size(), static_cast<std::size_t>(to * kRate) * 2);
+        int loudest = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            loudest = std::max(loudest, std::abs(int{samples[i]}));
+        return loudest;
+    }
+    int rate = 0;
+    int starts = 0;
+    std::vector<std::int16_t> samples;
+    std::size_t largestBlock = 0;
+    std::size_t refuseAfter = SIZE_MAX;
+};
 
 TEST(RenderSongTest, LengthIsThePlaybacksThenTheRelease) {
     for (int playbacks : {1, 3}) {
-        const auto rendering = RenderSong(test::SmfOf(kEvents, 240), playbacks, {});
-        ASSERT_TRUE(rendering.has_value()) << rendering.error();
+        Collect sink;
+        const auto rendering = RenderSong(test::SmfOf(kEvents, 240), Options(playbacks), sink);
+        ASSERT_TRUE(rendering.has_value()) << rendering.error().reason;
+        EXPECT_EQ(sink.starts, 1);
+        EXPECT_EQ(sink.rate, kRate);
+        EXPECT_EQ(rendering->frames, sink.samples.size() / 2);
         const double music = playbacks * kSongSeconds * kRate;
         // Each playback ends within one 64-frame block of its last tick.
         EXPECT_GE(static_cast<double>(rendering->musicFrames), music);
         EXPECT_LE(static_cast<double>(rendering->musicFrames), music + playbacks * 2 * 64);
         // A release tail, of a few seconds at most.
-        EXPECT_GT(rendering->frames(), rendering->musicFrames);
-        EXPECT_LE(rendering->frames(), rendering->musicFrames + 3 * kRate + 64);
+        EXPECT_GT(rendering->frames, rendering->musicFrames);
+        EXPECT_LE(rendering->frames, rendering->musicFrames + 3 * kRate + 64);
         for (int n = 0; n < playbacks; ++n) {
-            EXPECT_GT(Peak(rendering->samples, n * kSongSeconds + 0.02, n * kSongSeconds + 0.2),
-                      500)
+            EXPECT_GT(sink.peak(n * kSongSeconds + 0.02, n * kSongSeconds + 0.2), 500)
                 << "the C of playback " << n;
-            EXPECT_GT(Peak(rendering->samples, n * kSongSeconds + 0.52, n * kSongSeconds + 0.7),
-                      500)
+            EXPECT_GT(sink.peak(n * kSongSeconds + 0.52, n * kSongSeconds + 0.7), 500)
                 << "the E of playback " << n;
         }
+        // Handed on in blocks, never as a whole.
+        EXPECT_LE(sink.largestBlock, 2u * 4096);
     }
 }
 
-TEST(RenderSongTest, ARestOnlySongIsSilent) {
-    const auto rendering = RenderSong(test::SmfOf({"P096 P096"}, 240), 2, {});
+TEST(RenderSongTest, RestsAreSilentAndAnEmptySongTakesNoTime) {
+    Collect rests;
+    const auto rendering = RenderSong(test::SmfOf({"P096 P096"}, 240), Options(2), rests);
     ASSERT_TRUE(rendering.has_value());
-    EXPECT_LE(Peak(rendering->samples, 0, 10), 2);  // FluidSynth's dither only
+    EXPECT_LE(rests.peak(0, 10), 2);  // FluidSynth's dither only
     EXPECT_GE(rendering->musicFrames, static_cast<std::size_t>(2 * 0.5 * kRate));
+    // However often it is repeated.
+    Collect empty;
+    const auto none = RenderSong(test::SmfOf({}, 240), Options(2'000'000'000), empty);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_LE(none->frames, 64u);
 }
 
-TEST(RenderSongTest, NoSoundfontIsAReason) {
-    const auto rendering = RenderSong(test::SmfOf(kEvents, 240), 1, "/nonexistent.sf2");
-    ASSERT_FALSE(rendering.has_value());
-    EXPECT_NE(rendering.error().find("/nonexistent.sf2"), std::string::npos);
+TEST(RenderSongTest, WhatStopsARendering) {
+    // No soundfont: the reason names it, and nothing reached the sink.
+    Collect sink;
+    const auto noFont = RenderSong(test::SmfOf(kEvents, 240), Options(1, "/nonexistent.sf2"), sink);
+    ASSERT_FALSE(noFont.has_value());
+    EXPECT_EQ(noFont.error().kind, RenderError::Kind::Synthesizer);
+    EXPECT_NE(noFont.error().reason.find("/nonexistent.sf2"), std::string::npos);
+    EXPECT_EQ(sink.starts, 0);
+    // Music beyond the limit.
+    Collect limited;
+    const auto tooLong = RenderSong(test::SmfOf(kEvents, 240), Options(10, {}, 2.0), limited);
+    ASSERT_FALSE(tooLong.has_value());
+    EXPECT_EQ(tooLong.error().kind, RenderError::Kind::TooLong);
+    EXPECT_LE(limited.samples.size() / 2, static_cast<std::size_t>(2.2 * kRate));
+    // A sink that cannot take more: the rendering stops there.
+    Collect refusing;
+    refusing.refuseAfter = 2 * kRate;
+    const auto refused = RenderSong(test::SmfOf(kEvents, 240), Options(3), refusing);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, RenderError::Kind::Sink);
 }
 
-TEST(WavImageTest, HeaderAndSamplesLittleEndian) {
-    Rendering rendering;
-    rendering.samples = {1, -2, 0x1234, -32768};
-    const Bytes wav = WavImage(rendering);
-    const Bytes expected = {
-        'R',  'I',  'F',  'F',  44,   0,    0,    0,    'W', 'A', 'V', 'E',  //
-        'f',  'm',  't',  ' ',  16,   0,    0,    0,    1,   0,   2,   0,    // PCM, stereo
-        0x44, 0xAC, 0,    0,    0x10, 0xB1, 0x02, 0,    4,   0,   16,  0,    // 44100 Hz, 176400 B/s
-        'd',  'a',  't',  'a',  8,    0,    0,    0,                         //
-        1,    0,    0xFE, 0xFF, 0x34, 0x12, 0x00, 0x80,                      // the samples
-    };
-    EXPECT_EQ(wav, expected);
-}
+// The WAV header libsndfile writes, read by hand from the format's layout: little-endian
+// sizes, PCM, two channels, 44.1 kHz, 16 bits.
+TEST(SoundFileSinkTest, WritesAWavFileIntoTheDescriptor) {
+    test::TempDir dir;
+    const auto path = dir / "x.wav";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    SoundFileSink sink(fd, SoundFileFormat::Wav);
+    ASSERT_TRUE(sink.start(kRate));
+    const std::vector<std::int16_t> samples = {1, -2, 0x1234, -32768};
+    ASSERT_TRUE(sink.write(samples));
+    ASSERT_TRUE(sink.close().has_value());
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the descriptor stays the caller's";
+    ::close(fd);
 
-// --- the lyrane program
-
-class LyraneProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override { ::setenv("LYRANE_AUDIO", "silent", 1); }
-
-    // A song file: one title line, tone 0, the tempo.
-    std::string writeSong(const std::string& name, int bpm,
-                          const std::vector<std::string>& events) {
-        return m_tmp.write(name, test::SongText({"Test"}, "0", std::to_string(bpm), events));
-    }
-    // Runs lyrane to its end and returns its exit status.
-    static int run(std::vector<std::string> args) {
-        return test::RunProgram(LYRANE_CLI, std::move(args)).status;
-    }
-
-    test::TempDir m_tmp{"lyrane-render"};
-    const std::filesystem::path& m_dir = m_tmp.path();
-};
-
-TEST_F(LyraneProgramTest, RenderWritesTheRepeatedSongAsWav) {
-    const std::string song = writeSong("song.lrn", 240, kEvents);
-    const std::string out = (m_dir / "out.wav").string();
-    ASSERT_EQ(run({"render", song, "-o", out, "--repeat", "3"}), 0);
-
-    const std::string wav = test::ReadBytes(out);
-    ASSERT_GT(wav.size(), 44u);
-    ASSERT_EQ(wav.substr(0, 4), "RIFF");
-    ASSERT_EQ(wav.substr(36, 4), "data");
+    const std::string wav = test::ReadBytes(path);
+    ASSERT_GE(wav.size(), 44u + 8u);
     auto u32 = [&](std::size_t at) {
-        return std::uint32_t{static_cast<std::uint8_t>(wav[at])} |
-               std::uint32_t{static_cast<std::uint8_t>(wav[at + 1])} << 8 |
-               std::uint32_t{static_cast<std::uint8_t>(wav[at + 2])} << 16 |
-               std::uint32_t{static_cast<std::uint8_t>(wav[at + 3])} << 24;
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(wav[at + i]);
+        return value;
     };
-    ASSERT_EQ(u32(40), wav.size() - 44);
-    EXPECT_EQ(u32(24), static_cast<std::uint32_t>(kRate));
-    const double seconds = (wav.size() - 44) / 4.0 / kRate;
-    // Three playbacks, then at most a few seconds of release.
-    EXPECT_GE(seconds, 3 * kSongSeconds);
-    EXPECT_LE(seconds, 3 * kSongSeconds + 3.1);
-
-    std::vector<std::int16_t> samples((wav.size() - 44) / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[44 + 2 * i]) |
-                                               static_cast<std::uint8_t>(wav[45 + 2 * i]) << 8);
-    for (int n = 0; n < 3; ++n)
-        EXPECT_GT(Peak(samples, n * kSongSeconds + 0.02, n * kSongSeconds + 0.2), 500) << n;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(wav[at]) |
+                                          static_cast<std::uint8_t>(wav[at + 1]) << 8);
+    };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1);  // PCM
+    EXPECT_EQ(u16(22), 2);
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(28), 44100u * 4);
+    EXPECT_EQ(u16(32), 4);
+    EXPECT_EQ(u16(34), 16);
+    // The samples, little-endian, as the data chunk's last eight bytes.
+    const std::string data("\x01\x00\xFE\xFF\x34\x12\x00\x80", 8);
+    EXPECT_EQ(wav.substr(wav.size() - 8), data);
+    EXPECT_EQ(wav.substr(wav.size() - 16, 8), std::string("data\x08\x00\x00\x00", 8));
 }
 
-TEST_F(LyraneProgramTest, RenderDefaultsBesideTheSongAndRefusesBadSongs) {
-    const std::string song = writeSong("tune.lrn", 240, kEvents);
-    EXPECT_EQ(run({"render", song}), 0);
-    EXPECT_TRUE(std::filesystem::exists(m_dir / "tune.wav"));
-
-    const std::string bad = writeSong("bad.lrn", 240, {"c496 x496"});
-    EXPECT_EQ(run({"render", bad, "-o", (m_dir / "bad.wav").string()}), 1);
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "bad.wav"));
-    EXPECT_EQ(run({"render", song, "--repeat", "two"}), 2);
-    EXPECT_EQ(run({"render", song, "--soundfont", "/nonexistent.sf2"}), 3);
-}
-
-TEST_F(LyraneProgramTest, PlayReturnsWhenTheSeriesIsDone) {
-    const std::string song = writeSong("song.lrn", 480, {"c496 d496"});
-    EXPECT_EQ(run({"play", song, "--repeat", "2"}), 0);
-}
-
-TEST_F(LyraneProgramTest, CtrlCStopsPlayCleanly) {
-    const std::string song = writeSong("long.lrn", 60, {"c496 d496 e496 f496 g496 a496"});
-    // SIGINT starts blocked, so one sent early waits until the program is ready for it.
-    test::Process play(LYRANE_CLI, {"play", song, "--repeat", "3"}, {.blockInterrupt = true});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    play.signal(SIGINT);
-    EXPECT_EQ(play.wait().status, 130);
+TEST(SoundFileSinkTest, AFullDeviceIsAReason) {
+    const int fd = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    SoundFileSink sink(fd, SoundFileFormat::Wav);
+    std::vector<std::int16_t> second(2 * kRate, 100);
+    bool written = sink.start(kRate);
+    for (int i = 0; written && i < 4; ++i) written = sink.write(second);
+    const auto closed = sink.close();
+    ::close(fd);
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_NE(closed.error().find("No space left on device"), std::string::npos) << closed.error();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct RunOptions {
     std::filesystem::path directory{};       // where it runs; empty: here
     bool blockInterrupt = false;             // start with SIGINT blocked
     std::vector<std::string> environment{};  // NAME=VALUE set for it on top of ours
+    std::filesystem::path standardOutput{};  // where its output goes (/dev/full); empty: kept
 };
 
 // A program started and not yet waited for.
@@ -44,7 +45,9 @@ public:
         const std::string in = (m_files / "in").string(), out = (m_files / "out").string(),
                           err = (m_files / "err").string();
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+        const std::string output =
+            options.standardOutput.empty() ? out : options.standardOutput.string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);

@@ -1,0 +1,56 @@
+# cmake -DLYRANE=path/to/lyrane -DOUT=file -P CommandSections.cmake
+# Writes a help2man include file with a COMMANDS section made from each command's own
+# --help, so that the man page says what the program says and nothing else.
+execute_process(COMMAND ${LYRANE} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${LYRANE} --help failed")
+endif()
+
+# The command names, from the "Commands:" list of the program's help.
+string(REGEX MATCHALL "\n  lyrane [a-z]+" entries "${help}")
+set(commands)
+foreach(entry ${entries})
+  string(REGEX REPLACE "\n  lyrane " "" name "${entry}")
+  list(APPEND commands ${name})
+endforeach()
+
+# Text as roff takes it: backslashes and hyphens escaped, no line read as a request.
+function(roff text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(page "[COMMANDS]\n")
+foreach(name ${commands})
+  execute_process(COMMAND ${LYRANE} ${name} --help OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${LYRANE} ${name} --help failed")
+  endif()
+  # Usage line, summary, details up to "Options:", the options up to a blank line.
+  string(REGEX MATCH "^Usage: ([^\n]*)\n([^\n]*)\n\n(.*)\nOptions:\n(.*)$" found "${text}")
+  if(NOT found)
+    message(FATAL_ERROR "${name} --help has no usage, summary, details and options")
+  endif()
+  set(usage "${CMAKE_MATCH_1}")
+  set(summary "${CMAKE_MATCH_2}")
+  set(details "${CMAKE_MATCH_3}")
+  set(rest "${CMAKE_MATCH_4}")
+  string(FIND "${rest}" "\n\n" end)
+  string(SUBSTRING "${rest}" 0 ${end} options)
+  roff("${usage}" usage)
+  roff("${summary}" summary)
+  roff("${details}" details)
+  string(APPEND page ".SS \"${usage}\"\n${summary}\n.PP\n${details}")
+  string(REPLACE "\n" ";" lines "${options}")
+  foreach(line ${lines})
+    # "  -o, --output=OUT      write to OUT": the option, then two blanks or more.
+    if(line MATCHES "^  +([^ ].*[^ ])  +([^ ].*)$")
+      roff("${CMAKE_MATCH_1}" option)
+      roff("${CMAKE_MATCH_2}" meaning)
+      string(APPEND page ".TP\n\\fB${option}\\fR\n${meaning}\n")
+    endif()
+  endforeach()
+endforeach()
+file(WRITE ${OUT} "${page}")
