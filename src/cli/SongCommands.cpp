@@ -7,6 +7,7 @@
 #include "song/Messages.h"
 #include "song/PdbImage.h"
 #include "song/SmfImage.h"
+#include "song/Timeline.h"
 
 namespace lyrane::cli {
 
@@ -43,18 +44,22 @@ int RunSmf(const Command& command, const Arguments& args) {
     const LoadResult loaded = LoadSong(args.operands[0]);
     if (!loaded.song) return loaded.status;
 
-    // The first problem, in the order the window's export meets them.
-    if (const auto problem = FirstSmfProblem(*loaded.song)) {
-        PrintProblem(*loaded.song, *problem);
+    // The plan tests the tone and every token as the image meets them; only a song it
+    // refuses (or a title too long for the export) is scanned again for the place of
+    // its first problem, so that a good song is read twice, not three times.
+    const Song& song = loaded.song->song;
+    const auto plan =
+        song.titleLines.size() > kMaxPlayableTitleLines
+            ? std::expected<SmfPlan, SmfFailure>(std::unexpected(SmfFailure::BadNoteName))
+            : PlanSmfImage(song);
+    if (!plan) {
+        if (const auto problem = FirstSmfProblem(*loaded.song))
+            PrintProblem(*loaded.song, *problem);
+        else
+            PrintMessage(loaded.song->name, MessageFor(plan.error()));
         return kRefused;
     }
     // The image goes to the file as it is made: it can be several times the song.
-    const Song& song = loaded.song->song;
-    const auto plan = PlanSmfImage(song);
-    if (!plan) {
-        PrintMessage(loaded.song->name, MessageFor(plan.error()));
-        return kRefused;
-    }
     return Export(*out,
                   [&](const PieceWriter& write) { return WriteSmfImage(song, *plan, write); });
 }
