@@ -42,8 +42,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setMargin(0);
     l->setIndent(0);
-    // A stand-in face may set the caption wider than the box made for the original
-    // one: narrow the letters just enough that the caption shows whole.
+    // A stand-in face may set the caption wider than the box made for the face it
+    // stands for: narrow the letters just enough that the caption shows whole.
     QFont font = l->font();
     const int advance = QFontMetrics(font).horizontalAdvance(caption);
     if (advance > rect.width() && advance > 0) {
