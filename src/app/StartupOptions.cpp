@@ -53,6 +53,7 @@ std::string HelpText() {
            "event list such as c496 d496 e4192 P096), save it as a .lrn song, export it as a\n"
            "Standard MIDI File or a Palm database, and play it.\n"
            "\n"
+           "Options:\n"
            "  SONG.lrn     the song to open when the window shows; further names are ignored\n"
            "  -h, --help   show this help and exit\n"
            "  --version    show the version and exit\n"
