@@ -48,6 +48,7 @@
 #include "support/RecordingPlayer.h"
 #include "support/RunProgram.h"
 #include "support/SongText.h"
+#include "support/TestWindow.h"
 
 using namespace lyrane;
 
@@ -81,23 +82,10 @@ Box OverwriteQuestion(const std::string& path) {
             MessageButtons::YesNo};
 }
 
-// One main window with scripted dialogs, a recording player and a recorded exit.
-struct Window {
-    explicit Window(std::vector<std::string> arguments = {},
-                    std::unique_ptr<ScriptedDialogs> d = std::make_unique<ScriptedDialogs>())
-        : dialogs(std::move(d)), form(std::make_unique<TMainform>(*dialogs, player)) {
-        form->setExitFunction([this](int status) { exits.push_back(status); });
-        form->setArguments(std::move(arguments));
-        Application::instance()->setExceptionBoxes(dialogs.get());
-    }
-    ~Window() { Application::instance()->setExceptionBoxes(nullptr); }
-
-    bool show() {
-        form->show();
-        form->activateWindow();
-        return QTest::qWaitForWindowActive(form.get());
-    }
-    // Types into an editor as the user does.
+// The shared test window, typing with plain key clicks and not waiting for the event
+// loop afterwards: these tests look at what a key press does at once.
+struct Window : test::TestWindow {
+    using TestWindow::TestWindow;
     void type(QWidget* w, const QString& text) {
         w->setFocus();
         QTest::keyClicks(w, text);
@@ -105,30 +93,6 @@ struct Window {
     void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(w, k, mods);
     }
-    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-    QString caption() const { return form->windowTitle(); }
-    bool anyModified() const {
-        return form->Memo1->modified() || form->TrackName->modified() || form->Tone->modified() ||
-               form->Tempo->modified();
-    }
-    // Drops files on a widget of the window the way a file manager does.
-    bool drop(QWidget* target, const QStringList& paths) {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-        mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        return true;
-    }
-
-    RecordingPlayer player;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<TMainform> form;
-    std::vector<int> exits;
 };
 
 }  // namespace

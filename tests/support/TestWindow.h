@@ -5,11 +5,14 @@
 // active under the offscreen platform, driven with real key and mouse events.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +28,17 @@
 namespace lyrane::test {
 
 struct TestWindow {
-    // On its own recording player, with the program's arguments; shown by show().
-    explicit TestWindow(std::vector<std::string> arguments = {}) : TestWindow(player) {
+    // On its own recording player, with the program's arguments (and dialogs of the
+    // test's own, when given); shown by show().
+    explicit TestWindow(std::vector<std::string> arguments = {},
+                        std::unique_ptr<ScriptedDialogs> own = nullptr)
+        : TestWindow(player, false, std::move(own)) {
         form->setArguments(std::move(arguments));
     }
-    // On the player given; shown and made active at once.
-    explicit TestWindow(MediaPlayer& mediaPlayer, bool showNow = true)
-        : dialogs(std::make_unique<ScriptedDialogs>()),
+    // On the player given; shown and made active at once unless showNow is false.
+    explicit TestWindow(MediaPlayer& mediaPlayer, bool showNow = true,
+                        std::unique_ptr<ScriptedDialogs> own = nullptr)
+        : dialogs(own ? std::move(own) : std::make_unique<ScriptedDialogs>()),
           form(std::make_unique<TMainform>(*dialogs, mediaPlayer)) {
         form->setExitFunction([this](int status) { exits.push_back(status); });
         Application::instance()->setExceptionBoxes(dialogs.get());
@@ -80,6 +87,26 @@ struct TestWindow {
         settle();
     }
     static void settle() { QCoreApplication::processEvents(); }
+    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    QString caption() const { return form->windowTitle(); }
+    bool anyModified() const {
+        return form->Memo1->modified() || form->TrackName->modified() || form->Tone->modified() ||
+               form->Tempo->modified();
+    }
+    // Drops files on a widget of the window the way a file manager does; false when the
+    // widget refuses the drag.
+    bool drop(QWidget* target, const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return true;
+    }
 
     PlaybackTools& tools() { return form->playbackTools(); }
     MemoEditor& memo() { return *form->Memo1; }
@@ -111,7 +138,7 @@ struct TestWindow {
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<TMainform> form;
     std::vector<int> exits;
-    bool active = false;     // the window became the active one (a given player)
+    bool active = false;     // the window became the active one (a given player, shown)
     bool rollShown = false;  // the roll came on the screen
 };
 
