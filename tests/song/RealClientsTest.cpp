@@ -64,7 +64,8 @@ std::vector<Listed> ListNotes(const std::vector<fs::path>& files) {
 }
 
 // MuseScore converts a batch of files in one run, headless, with a home of its own.
-test::Outcome RunMuseScore(const TempDir& dir, const std::vector<std::pair<fs::path, fs::path>>& jobs) {
+test::Outcome RunMuseScore(const TempDir& dir,
+                           const std::vector<std::pair<fs::path, fs::path>>& jobs) {
     std::string json = "[";
     for (const auto& [in, out] : jobs) {
         if (json.size() > 1) json += ",";
@@ -95,10 +96,13 @@ struct ScoreSong {
 };
 
 const std::vector<ScoreSong> kScoreSongs = {
-    {"rests-and-dots", {{"Rests and dots"}, "0", "120", {"c4144 d448 e4288 P096", "f496 P048 g448 a4192"}}},
+    {"rests-and-dots",
+     {{"Rests and dots"}, "0", "120", {"c4144 d448 e4288 P096", "f496 P048 g448 a4192"}}},
     {"ties", {{"Ties"}, "40", "90", {"c4768 d4 96 e4576", "f4192 P0 96"}}},
-    {"odd-lengths", {{"Odd"}, "0", "120", {"c4100 d4 1 e4283 P07 f4383", "g432 a432 b432 c564 d564 e564 f4 5"}}},
-    {"sharps", {{"Sharps"}, "19", "140", {"C496 D496 F496 G496 A496 c596 C596 c596", "F596 f696 F696 f696"}}},
+    {"odd-lengths",
+     {{"Odd"}, "0", "120", {"c4100 d4 1 e4283 P07 f4383", "g432 a432 b432 c564 d564 e564 f4 5"}}},
+    {"sharps",
+     {{"Sharps"}, "19", "140", {"C496 D496 F496 G496 A496 c596 C596 c596", "F596 f696 F696 f696"}}},
     {"range", {{"Range"}, "0", "60", {"C0 384", "c4 96 b9 96 P0192 C1 96 b8 96"}}},
     {"title", {{"\x82\xb3\x82\xad\x82\xe7 & <co>"}, "73", "7", {"a448 b448 c596 a4192"}}},
     {"empty", {{}, "0", "120", {}}},
@@ -117,7 +121,8 @@ std::vector<Listed> ImageNotes(const TempDir& dir) {
 }
 
 TEST(RealClients, MuseScorePlaysOurMusicXmlAsTheMidiImage) {
-    if (const std::string why = Missing(kMuseScore, "musescore3"); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = Missing(kMuseScore, "musescore3"); !why.empty())
+        GTEST_SKIP() << why;
     const TempDir dir("lyrane-musescore");
     std::vector<std::pair<fs::path, fs::path>> jobs;
     std::vector<fs::path> outputs;
@@ -193,8 +198,9 @@ void CheckImports(const std::vector<ImportCase>& cases, const std::vector<fs::pa
         SCOPED_TRACE(Describe(c));
         const std::string bytes = test::ReadBytes(files[i]);
         ASSERT_FALSE(bytes.empty());
-        const auto imported = ImportMidi(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), c.options);
+        const auto imported =
+            ImportMidi(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                       c.options);
         ASSERT_TRUE(imported) << static_cast<int>(imported.error().failure);
         EXPECT_EQ(imported->song.titleLines, c.title);
         EXPECT_EQ(imported->song.tone, c.tone);
@@ -209,25 +215,40 @@ TEST(RealClients, ImportOfMidiFromAbc2Midi) {
     // on channel 2. abc2midi ends its tracks 26 ticks of 480 after the last bar: a rest
     // of 5 ticks. The chords are struck at once (chordattack 0): their top notes.
     const std::vector<ImportCase> cases = {
-        {"two-voices.abc", {}, {"Two voices"}, "71", "100",
+        {"two-voices.abc",
+         {},
+         {"Two voices"},
+         "71",
+         "100",
          {"g596 a548 b548 c696 b548 a548", "g5192 P096 d596", "g532 a532 b532 c696 d6192", "P05"}},
-        {"two-voices.abc", {{}, 2}, {"Two voices"}, "32", "100",
+        {"two-voices.abc",
+         {{}, 2},
+         {"Two voices"},
+         "32",
+         "100",
          {"g3192 d4192", "g3384", "c4192 d4192", "P05"}},
-        {"chords.abc", {}, {"Chords"}, "0", "120", {"g596 A5144 b5336", "C696 D696", "P0384", "P05"}},
+        {"chords.abc",
+         {},
+         {"Chords"},
+         "0",
+         "120",
+         {"g596 A5144 b5336", "C696 D696", "P0384", "P05"}},
     };
     const TempDir dir("lyrane-abc2midi");
     std::vector<fs::path> files;
     for (const ImportCase& c : cases) {
         files.push_back(dir / (Describe(c) + ".mid"));
-        const auto run = RunProgram(kAbc2Midi, {(kSource / "tests/song/fixtures" / c.fixture).string(),
-                                                "-o", files.back().string()});
+        const auto run = RunProgram(
+            kAbc2Midi,
+            {(kSource / "tests/song/fixtures" / c.fixture).string(), "-o", files.back().string()});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
     }
     CheckImports(cases, files);
 }
 
 TEST(RealClients, ImportOfMidiFromMuseScore) {
-    if (const std::string why = Missing(kMuseScore, "musescore3"); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = Missing(kMuseScore, "musescore3"); !why.empty())
+        GTEST_SKIP() << why;
     // The flute's part, then the piano's chords (its third track, after the tempo track
     // and the flute's): their top notes. MuseScore names no track.
     const std::vector<ImportCase> cases = {
@@ -236,8 +257,7 @@ TEST(RealClients, ImportOfMidiFromMuseScore) {
     };
     const TempDir dir("lyrane-musescore");
     const fs::path mid = dir / "air.mid";
-    const auto run =
-        RunMuseScore(dir, {{kSource / "tests/song/fixtures/air.musicxml", mid}});
+    const auto run = RunMuseScore(dir, {{kSource / "tests/song/fixtures/air.musicxml", mid}});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     CheckImports(cases, {mid, mid});
 }
