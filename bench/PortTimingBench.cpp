@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     }
     MidiPortPlayer player(std::move(*output));
 
-    // Notes of 24 ticks at 610 beats a minute: 24.6 ms each, not a whole number of JACK cycles, with a note-off and a note-on
-    // at every boundary.
+    // Notes of 24 ticks at 610 beats a minute: 24.6 ms each, not a whole number of JACK cycles,
+    // with a note-off and a note-on at every boundary.
     Song song;
     song.titleLines = {"bench"};
     song.tone = "0";
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("JACK dummy driver, %d Hz, %d frames a cycle (%.2f ms)\n", test::JackServer::kRate,
-                test::JackServer::kPeriod, 1000.0 * test::JackServer::kPeriod / test::JackServer::kRate);
+                test::JackServer::kPeriod,
+                1000.0 * test::JackServer::kPeriod / test::JackServer::kRate);
     Report("arrival - song time", errors);
     Report("play() to first message", starts);
     Report("stop() to its note-off", stopped);

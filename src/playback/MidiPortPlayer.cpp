@@ -69,7 +69,8 @@ void MidiPortPlayer::load(Bytes image) {
     m_schedule.reset();
     m_next = 0;
     m_position = 0;
-    if (!schedule) throw MediaPlayerError(std::string(MidiFailureMessage(schedule.error().failure)));
+    if (!schedule)
+        throw MediaPlayerError(std::string(MidiFailureMessage(schedule.error().failure)));
     m_schedule = std::make_shared<const MidiSchedule>(std::move(*schedule));
 }
 
@@ -123,8 +124,9 @@ void MidiPortPlayer::setPlaybackEnded(std::function<void(PlaybackId)> onEnded) {
 std::int64_t MidiPortPlayer::positionTick() const {
     std::lock_guard lock(m_lock);
     if (!m_schedule) return 0;
-    const double song = m_playing ? std::min(songTimeLocked(Clock::now()), m_schedule->endMicroseconds)
-                                  : m_position;
+    const double song = m_playing
+                            ? std::min(songTimeLocked(Clock::now()), m_schedule->endMicroseconds)
+                            : m_position;
     return m_schedule->tempo.tick(song);
 }
 
@@ -192,7 +194,8 @@ MidiPortPlayer::Clock::time_point MidiPortPlayer::wakeTimeLocked(Clock::time_poi
     if (wait <= 0) return now;
     if (wait >= std::chrono::duration<double, std::micro>(kLongestSleep).count())
         return now + kLongestSleep;
-    return now + std::chrono::ceil<Clock::duration>(std::chrono::duration<double, std::micro>(wait));
+    return now +
+           std::chrono::ceil<Clock::duration>(std::chrono::duration<double, std::micro>(wait));
 }
 
 void MidiPortPlayer::advanceLocked(Clock::time_point now) {
@@ -240,7 +243,8 @@ void MidiPortPlayer::beginLocked() {
     program.fill(-1);
     for (std::size_t i = 0; i < m_next; ++i) {
         const ScheduledMessage& message = schedule.messages[i];
-        if ((message.status & 0xF0) == kProgramChange) program[message.status & 0x0Fu] = message.data1;
+        if ((message.status & 0xF0) == kProgramChange)
+            program[message.status & 0x0Fu] = message.data1;
     }
     for (unsigned channel = 0; channel < 16; ++channel) {
         if (program[channel] >= 0)

@@ -5,6 +5,7 @@
 
 #include <RtMidi.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,7 @@ void JackLine(const char* text) {
     }
 }
 
-void AlsaLine(const char* file, int line, const char* function, int err, const char* format,
-              ...) {
+void AlsaLine(const char* file, int line, const char* function, int err, const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
@@ -114,8 +114,8 @@ SystemPorts LookUp(MidiSystem system, Quiet& quiet) {
     quiet.libraryLines();
     const bool jack = system == MidiSystem::Jack;
     try {
-        found.out = std::make_unique<RtMidiOut>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
-                                                kClientName);
+        found.out =
+            std::make_unique<RtMidiOut>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, kClientName);
         found.out->setErrorCallback(&Ignore);
         // RtMidi's JACK client warns (and has no ports) when it finds no server.
         if (jack && !quiet.rtMidiLines().empty()) {
@@ -207,8 +207,8 @@ std::expected<std::size_t, MidiPortError> FindMidiPort(std::span<const MidiPort>
             MidiPortError{MidiPortFailure::NoSuchPort, "no MIDI port is named " + quoted});
     std::vector<std::string> names;
     for (std::size_t i : beginning) names.push_back(ports[i].name);
-    return std::unexpected(MidiPortError{MidiPortFailure::AmbiguousName,
-                                         quoted + " begins " + Joined(names, ", ")});
+    return std::unexpected(
+        MidiPortError{MidiPortFailure::AmbiguousName, quoted + " begins " + Joined(names, ", ")});
 }
 
 MidiPortList ListMidiPorts() {
@@ -282,14 +282,15 @@ std::expected<std::unique_ptr<MidiOutput>, MidiPortError> OpenMidiOutput(std::st
     }
     auto found = FindMidiPort(ports, name);
     if (!found) {
-        if (ports.empty() && !problems.empty()) found.error().reason += "; " + Joined(problems, "; ");
+        if (ports.empty() && !problems.empty())
+            found.error().reason += "; " + Joined(problems, "; ");
         return std::unexpected(std::move(found.error()));
     }
 
     MidiPort port = ports[*found];
     SystemPorts* system = nullptr;
     unsigned index = 0;
-    for (std::size_t i = *found; SystemPorts& s : systems) {
+    for (std::size_t i = *found; SystemPorts & s : systems) {
         if (i < s.names.size()) {
             system = &s;
             index = static_cast<unsigned>(i);
@@ -302,11 +303,9 @@ std::expected<std::unique_ptr<MidiOutput>, MidiPortError> OpenMidiOutput(std::st
             MidiPortError{MidiPortFailure::CannotOpen, "\"" + port.name + "\": " + std::move(why)});
     };
     // With its error callback set RtMidi reports through it instead of throwing.
-    system->out->setErrorCallback(
-        [](RtMidiError::Type, const std::string& text, void* said) {
-            *static_cast<std::string*>(said) = text;
-        },
-        &problem);
+    system->out->setErrorCallback([](RtMidiError::Type, const std::string& text,
+                                     void* said) { *static_cast<std::string*>(said) = text; },
+                                  &problem);
     try {
         system->out->openPort(index, kOutputName);
     } catch (const RtMidiError& e) {

@@ -36,8 +36,9 @@ TempoMap::TempoMap(int division, std::vector<SmfTempo> tempos) {
 }
 
 const TempoMap::Segment& TempoMap::segmentOfTick(std::int64_t tick) const {
-    const auto after = std::upper_bound(m_segments.begin(), m_segments.end(), tick,
-                                        [](std::int64_t t, const Segment& s) { return t < s.tick; });
+    const auto after =
+        std::upper_bound(m_segments.begin(), m_segments.end(), tick,
+                         [](std::int64_t t, const Segment& s) { return t < s.tick; });
     return *(after - 1);
 }
 
@@ -49,14 +50,14 @@ double TempoMap::microseconds(std::int64_t tick) const {
 
 std::int64_t TempoMap::tick(double microseconds) const {
     if (!(microseconds > 0)) return 0;
-    const auto after = std::upper_bound(
-        m_segments.begin(), m_segments.end(), microseconds,
-        [](double us, const Segment& s) { return us < s.start; });
+    const auto after = std::upper_bound(m_segments.begin(), m_segments.end(), microseconds,
+                                        [](double us, const Segment& s) { return us < s.start; });
     const Segment& segment = *(after - 1);
     const double last = static_cast<double>(after != m_segments.end() ? after->tick : kSmfTickCap);
     const double estimate =
-        segment.perTick > 0 ? segment.tick + std::floor((microseconds - segment.start) / segment.perTick)
-                            : last;  // a segment that takes no time is passed at once
+        segment.perTick > 0
+            ? segment.tick + std::floor((microseconds - segment.start) / segment.perTick)
+            : last;  // a segment that takes no time is passed at once
     std::int64_t tick = static_cast<std::int64_t>(std::min(estimate, last));
     // Rounding may put the estimate a tick off either way: settle it on microseconds(),
     // with room for the last bits of a double, so that a tick's own time is in it.
@@ -79,9 +80,10 @@ std::expected<MidiSchedule, SmfReadError> BuildMidiSchedule(std::span<const std:
         tempos.insert(tempos.end(), track.tempos.begin(), track.tempos.end());
         schedule.endTick = std::max(schedule.endTick, track.end);
         for (const SmfProgram& program : track.programs) {
-            ranked.push_back({{program.tick, 0, static_cast<std::uint8_t>(kProgramChange | program.channel),
-                               program.program, 0},
-                              Rank::Program});
+            ranked.push_back(
+                {{program.tick, 0, static_cast<std::uint8_t>(kProgramChange | program.channel),
+                  program.program, 0},
+                 Rank::Program});
             schedule.channels |= static_cast<std::uint16_t>(1u << program.channel);
         }
         for (const SmfNote& note : track.notes) {
@@ -89,9 +91,9 @@ std::expected<MidiSchedule, SmfReadError> BuildMidiSchedule(std::span<const std:
                                note.key, note.velocity},
                               Rank::NoteOn});
             // The velocity our own files give a note-off.
-            ranked.push_back({{note.end, 0, static_cast<std::uint8_t>(kNoteOff | note.channel),
-                               note.key, 0x40},
-                              note.end == note.start ? Rank::InstantNoteOff : Rank::NoteOff});
+            ranked.push_back(
+                {{note.end, 0, static_cast<std::uint8_t>(kNoteOff | note.channel), note.key, 0x40},
+                 note.end == note.start ? Rank::InstantNoteOff : Rank::NoteOff});
             schedule.channels |= static_cast<std::uint16_t>(1u << note.channel);
         }
     }

@@ -73,7 +73,8 @@ public:
         }
         m_pid = -1;
         // The semaphores of clients that were still in it when it ended stay behind.
-        const std::string semaphores = "jack_sem." + std::to_string(::getuid()) + "_" + m_name + "_";
+        const std::string semaphores =
+            "jack_sem." + std::to_string(::getuid()) + "_" + m_name + "_";
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
             if (entry.path().filename().string().starts_with(semaphores))
@@ -93,8 +94,15 @@ private:
         const std::string& jackd, const std::string& name) {
         auto server = std::unique_ptr<JackServer>(new JackServer(name));
         const std::string log = (server->m_files / "jackd.log").string();
-        std::vector<std::string> args = {jackd, "-n", name, "-d", "dummy", "-r",
-                                         std::to_string(kRate), "-p", std::to_string(kPeriod)};
+        std::vector<std::string> args = {jackd,
+                                         "-n",
+                                         name,
+                                         "-d",
+                                         "dummy",
+                                         "-r",
+                                         std::to_string(kRate),
+                                         "-p",
+                                         std::to_string(kPeriod)};
         // Everything the child needs is made before fork: after it only system calls.
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
@@ -123,7 +131,8 @@ private:
         jack_set_error_function(+[](const char*) {});
         struct Loud {
             ~Loud() {
-                jack_set_error_function(+[](const char* text) { std::fprintf(stderr, "%s\n", text); });
+                jack_set_error_function(
+                    +[](const char* text) { std::fprintf(stderr, "%s\n", text); });
             }
         } loud;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

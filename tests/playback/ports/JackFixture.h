@@ -24,6 +24,10 @@ protected:
         if (!Server().server) GTEST_SKIP() << "no JACK server for the tests: " << Server().why;
     }
 
+public:
+    // Whether this process has started the server of these tests.
+    static bool ServerStarted() { return s_started; }
+
 private:
     struct Started : ::testing::Environment {
         std::unique_ptr<JackServer> server;
@@ -32,6 +36,7 @@ private:
     };
     static Started& Server() {
         static Started* started = [] {
+            s_started = true;
             auto* environment = new Started;
             ::testing::AddGlobalTestEnvironment(environment);  // ends it after the last test
             auto server = JackServer::start(JackServer::UniqueName("ports"));
@@ -44,6 +49,7 @@ private:
         }();
         return *started;
     }
+    static inline bool s_started = false;
 };
 
 // The notifications of a port player, stamped on JACK's clock as they come (on the

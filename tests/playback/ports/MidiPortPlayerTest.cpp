@@ -53,8 +53,8 @@ std::string HexOf(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The bytes of each message as they arrived, and their times from `start` (JACK's clock).
-void ExpectArrivals(const std::vector<ReceivedMidi>& received, std::size_t first,
-                    jack_time_t start, const std::vector<Expected>& expected) {
+void ExpectArrivals(const std::vector<ReceivedMidi>& received, std::size_t first, jack_time_t start,
+                    const std::vector<Expected>& expected) {
     ASSERT_GE(received.size(), first + expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ReceivedMidi& got = received[first + i];
@@ -248,11 +248,7 @@ TEST_F(MidiPortPlayerTest, PlayAfterStopGoesOnFromTheStopAndRewindStartsOver) {
         // Going on: controllers reset and the program again, then the notes that start
         // after the stop, each as much later as the song says.
         {false,
-         {{0, "b0 79 00"},
-          {0, "c0 07"},
-          {70, "90 34 60"},
-          {170, "80 34 40"},
-          {170, "b0 7b 00"}}},
+         {{0, "b0 79 00"}, {0, "c0 07"}, {70, "90 34 60"}, {170, "80 34 40"}, {170, "b0 7b 00"}}},
         {true,
          {{0, "b0 79 00"},
           {0, "c0 07"},
@@ -356,8 +352,13 @@ TEST_F(MidiPortPlayerTest, ATempoFactorScalesTheTimesAndThePositionFollows) {
     ASSERT_TRUE(notifications.next());
     const auto got = received();
     ExpectArrivals(got, 0, got.front().time,
-                   {{0, "b0 79 00"}, {0, "c0 00"}, {0, "90 30 60"}, {50, "80 30 40"},
-                    {50, "90 32 60"}, {100, "80 32 40"}, {100, "90 34 60"}});
+                   {{0, "b0 79 00"},
+                    {0, "c0 00"},
+                    {0, "90 30 60"},
+                    {50, "80 30 40"},
+                    {50, "90 32 60"},
+                    {100, "80 32 40"},
+                    {100, "90 34 60"}});
     EXPECT_EQ(m_player->positionTick(), 0);  // the end reached: the start again
     ASSERT_TRUE(m_receiver->waitFor(11));
 
@@ -373,8 +374,11 @@ TEST_F(MidiPortPlayerTest, ATempoFactorScalesTheTimesAndThePositionFollows) {
 }
 
 // A server of this test alone, so that it can be stopped; no other server is used by
-// the process meanwhile (libjack keeps one server's state per process).
+// the process meanwhile (libjack keeps one server's state per process), so ctest runs
+// it in a process of its own.
 TEST(StoppedServer, EndsThePlaybackAndPlayThenRefuses) {
+    if (test::JackTest::ServerStarted())
+        GTEST_SKIP() << "runs alone: --gtest_filter=StoppedServer.* (port_tests_stopped_server)";
     auto server = test::JackServer::start(test::JackServer::UniqueName("stopped"));
     if (!server) GTEST_SKIP() << "no JACK server for the tests: " << server.error();
     auto receiver = std::make_unique<JackMidiReceiver>("lyrane-synth");

@@ -31,8 +31,9 @@ TEST_F(MidiPortsTest, ListsTheInputPortsOfTheServerByTheirJackNames) {
             << port.name;
     }
     // JACK's ports come first; our own output is no port to send to.
-    EXPECT_TRUE(std::is_partitioned(list.ports.begin(), list.ports.end(),
-                                    [](const MidiPort& p) { return p.system == MidiSystem::Jack; }));
+    EXPECT_TRUE(std::is_partitioned(list.ports.begin(), list.ports.end(), [](const MidiPort& p) {
+        return p.system == MidiSystem::Jack;
+    }));
     EXPECT_TRUE(std::none_of(list.ports.begin(), list.ports.end(),
                              [](const MidiPort& p) { return p.name.starts_with("Lyrane"); }));
     if (!HasAlsaSequencer()) {
