@@ -35,7 +35,7 @@ void Report(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     const int notes = argc > 1 ? std::atoi(argv[1]) : 400;
     const int stops = argc > 2 ? std::atoi(argv[2]) : 50;
-    auto server = test::JackServer::start(test::JackServer::UniqueName("bench"));
+    auto server = test::JackServer::start("bench");
     if (!server) {
         std::fprintf(stderr, "%s\n", server.error().c_str());
         return 1;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const jack_time_t played = JackMidiReceiver::Now();
     player.play();
     // Reset, program, then on and off per note, and notes off at the end.
-    receiver.waitFor(static_cast<std::size_t>(2 * notes + 3), std::chrono::minutes(5));
+    receiver.waitFor(static_cast<std::size_t>(2 * notes + 3), std::chrono::seconds(30));
     const auto got = receiver.received();
     std::vector<double> errors, starts{(got.front().time - played) / 1000.0};
     for (std::size_t i = 2; i < got.size(); ++i) {

@@ -31,19 +31,27 @@ public:
     static constexpr int kRate = 48000;
     static constexpr int kPeriod = 64;  // frames a cycle: 1.33 ms at kRate
 
-    // Starts `jackd -n NAME -d dummy` and waits until it takes clients; sets
-    // JACK_DEFAULT_SERVER to its name for this process. The server ends with this
-    // object, and also when the thread that started it ends without it (a test that
-    // crashes leaves no server behind). The reason when it cannot start, such as no
-    // jackd installed (Debian jackd2).
-    static std::expected<std::unique_ptr<JackServer>, std::string> start(const std::string& name) {
+    // Starts `jackd -n lyrane-WHAT-K -d dummy` with the first K from 0 that no running
+    // server has, and waits until it takes clients; sets JACK_DEFAULT_SERVER to its
+    // name for this process. The server ends with this object, and also when the thread
+    // that started it ends without it (a test that crashes leaves no server behind). The
+    // reason when it cannot start, such as no jackd installed (Debian jackd2).
+    //
+    // JACK keeps a table of eight servers for all users, and only a server of the same
+    // name frees the entry of one that was killed: so the names come back from run to
+    // run instead of piling up.
+    static std::expected<std::unique_ptr<JackServer>, std::string> start(const std::string& what) {
         const std::string jackd = FindProgram("jackd");
         if (jackd.empty()) return std::unexpected("jackd is not installed (Debian jackd2)");
-        // JACK runs a few servers at once (eight); other test programs may hold them
-        // for a while.
+        // Other programs may hold all eight for a while.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;) {
-            auto server = startOnce(jackd, name);
+            std::expected<std::unique_ptr<JackServer>, std::string> server;
+            for (int k = 0; k < 8; ++k) {
+                server = startOnce(jackd, "lyrane-" + what + "-" + std::to_string(k));
+                if (server || server.error().find("server already active") == std::string::npos)
+                    break;
+            }
             if (server || server.error().find("Too many servers") == std::string::npos ||
                 std::chrono::steady_clock::now() > deadline)
                 return server;
@@ -82,11 +90,6 @@ public:
         }
     }
 
-    // A server name no other test process uses at the same time.
-    static std::string UniqueName(const std::string& what) {
-        return "lyrane-" + what + "-" + std::to_string(::getpid());
-    }
-
 private:
     explicit JackServer(std::string name) : m_name(std::move(name)), m_files("lyrane-jackd") {}
 
@@ -94,15 +97,13 @@ private:
         const std::string& jackd, const std::string& name) {
         auto server = std::unique_ptr<JackServer>(new JackServer(name));
         const std::string log = (server->m_files / "jackd.log").string();
-        std::vector<std::string> args = {jackd,
-                                         "-n",
-                                         name,
-                                         "-d",
-                                         "dummy",
-                                         "-r",
-                                         std::to_string(kRate),
-                                         "-p",
-                                         std::to_string(kPeriod)};
+        // Synchronous mode: a client late for its cycle (one without real-time rights on a
+        // busy machine) delays the cycle instead of losing the MIDI of it.
+        std::vector<std::string> args = {jackd, "-S",
+                                         "-n",  name,
+                                         "-d",  "dummy",
+                                         "-r",  std::to_string(kRate),
+                                         "-p",  std::to_string(kPeriod)};
         // Everything the child needs is made before fork: after it only system calls.
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
@@ -116,6 +117,9 @@ private:
         const pid_t pid = ::fork();
         if (pid < 0) return std::unexpected("fork failed");
         if (pid == 0) {
+            // Its own process group, so that what kills the test's group at once (a
+            // terminal, a time-out) leaves it the SIGTERM below, on which it cleans up.
+            ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent) ::_exit(127);
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

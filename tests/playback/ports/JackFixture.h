@@ -39,7 +39,7 @@ private:
             s_started = true;
             auto* environment = new Started;
             ::testing::AddGlobalTestEnvironment(environment);  // ends it after the last test
-            auto server = JackServer::start(JackServer::UniqueName("ports"));
+            auto server = JackServer::start("ports");
             if (server) {
                 environment->server = std::move(*server);
             } else {

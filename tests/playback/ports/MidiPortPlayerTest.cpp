@@ -2,6 +2,9 @@
 // test that stamps each message on JACK's clock as it arrives.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +30,24 @@ using test::ReceivedMidi;
 
 // How far an arrival may be from the time the song gives it. The port's messages reach
 // the other side in the JACK cycle after they are sent (one cycle is 1.33 ms on the
-// test server), so each stamp is late by up to a cycle plus the wake-up of both threads;
-// 3 ms covers that on a loaded machine and is still well below what a listener hears.
-constexpr double kToleranceMs = 3.0;
+// test server), so each stamp is late by up to a cycle plus the wake-up of the threads
+// involved (the server's, the player's, the test client's). With real-time rights
+// they wake within a fraction of a millisecond, and 3 ms covers it; as ordinary
+// threads on a busy machine they were measured up to 5 ms late, and 8 ms covers that.
+// Both are still well below what a listener hears.
+bool RealTimeAllowed() {
+    bool allowed = false;
+    std::thread([&] {
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
+    }).join();
+    return allowed;
+}
+double ToleranceMs() {
+    static const double tolerance = RealTimeAllowed() ? 3.0 : 8.0;
+    return tolerance;
+}
 
 // A message the other side should get, so many milliseconds into the playback.
 struct Expected {
@@ -59,7 +77,7 @@ void ExpectArrivals(const std::vector<ReceivedMidi>& received, std::size_t first
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ReceivedMidi& got = received[first + i];
         EXPECT_EQ(got.bytes, Hex(expected[i].hex)) << "message " << i << ": " << HexOf(got.bytes);
-        EXPECT_NEAR(Ms(start, got.time), expected[i].ms, kToleranceMs) << "message " << i;
+        EXPECT_NEAR(Ms(start, got.time), expected[i].ms, ToleranceMs()) << "message " << i;
     }
 }
 
@@ -180,7 +198,7 @@ TEST_F(MidiPortPlayerTest, SendsEachMessageWhenTheSongSaysSo) {
         ExpectArrivals(got, 0, got.front().time, c.expected);
         // The notification comes at the song's end (it is stamped on the player's
         // thread, not a cycle later).
-        EXPECT_NEAR(Ms(got.front().time, notifications.times.front()), c.endMs, kToleranceMs);
+        EXPECT_NEAR(Ms(got.front().time, notifications.times.front()), c.endMs, ToleranceMs());
         EXPECT_FALSE(notifications.next(300ms));
     }
 }
@@ -203,7 +221,7 @@ TEST_F(MidiPortPlayerTest, RepeatThreeGivesThreePlaybacksAndThreeNotifications) 
         if (playback > 0) {
             EXPECT_GE(start, notifications.times[playback - 1]);
         }
-        EXPECT_NEAR(Ms(start, notifications.times[playback]), 200, kToleranceMs);
+        EXPECT_NEAR(Ms(start, notifications.times[playback]), 200, ToleranceMs());
         ExpectArrivals(got, playback * 7, start,
                        {{0, "b0 79 00"},
                         {0, "c0 00"},
@@ -379,7 +397,7 @@ TEST_F(MidiPortPlayerTest, ATempoFactorScalesTheTimesAndThePositionFollows) {
 TEST(StoppedServer, EndsThePlaybackAndPlayThenRefuses) {
     if (test::JackTest::ServerStarted())
         GTEST_SKIP() << "runs alone: --gtest_filter=StoppedServer.* (port_tests_stopped_server)";
-    auto server = test::JackServer::start(test::JackServer::UniqueName("stopped"));
+    auto server = test::JackServer::start("stopped");
     if (!server) GTEST_SKIP() << "no JACK server for the tests: " << server.error();
     auto receiver = std::make_unique<JackMidiReceiver>("lyrane-synth");
     auto output = OpenMidiOutput(receiver->portName());
