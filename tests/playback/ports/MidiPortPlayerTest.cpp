@@ -2,9 +2,6 @@
 // test that stamps each message on JACK's clock as it arrives.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -29,35 +26,19 @@ using test::PortNotifications;
 using test::ReceivedMidi;
 
 // How far an arrival may be from the time the song gives it. The port's messages reach
-// the other side in the JACK cycle after they are sent (one cycle is 1.33 ms on the
-// test server), so each stamp is late by up to a cycle plus the wake-up of the threads
-// involved (the server's, the player's, the test client's). With real-time rights
-// they wake within a fraction of a millisecond, and 3 ms covers it; as ordinary
-// threads on a busy machine they were measured up to 5 ms late, and 8 ms covers that.
-// Both are still well below what a listener hears.
-bool RealTimeAllowed() {
-    bool allowed = false;
-    std::thread([&] {
-        sched_param priority{};
-        priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
-        allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
-    }).join();
-    return allowed;
-}
-double ToleranceMs() {
-    static const double tolerance = RealTimeAllowed() ? 3.0 : 8.0;
-    return tolerance;
-}
+// the other side in the JACK cycle after they are sent (1.33 ms on the test server), and
+// the threads involved (the server's, the player's, the test client's) wake a little
+// late: arrivals were measured within 1.4 ms of the song with real-time threads and
+// within 2.4 ms without them on a loaded machine, and once 5.7 ms late in some 10,000
+// messages of the timing bench (bench/PortTimingBench.cpp) during a burst of load.
+// 6 ms covers that; a wrong tempo, order or resumption is off by tens of ms.
+constexpr double kToleranceMs = 6.0;
 
 // A message the other side should get, so many milliseconds into the playback.
 struct Expected {
     double ms;
     const char* hex;
 };
-
-double Ms(jack_time_t from, jack_time_t to) {
-    return (static_cast<double>(to) - static_cast<double>(from)) / 1000.0;
-}
 
 std::string HexOf(const std::vector<std::uint8_t>& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -70,14 +51,30 @@ std::string HexOf(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-// The bytes of each message as they arrived, and their times from `start` (JACK's clock).
-void ExpectArrivals(const std::vector<ReceivedMidi>& received, std::size_t first, jack_time_t start,
+// When the times of a playback count from: an arrival, or the call that started it,
+// known to lie between the clock read before it and after it (the test's thread may
+// lose the processor in between). Milliseconds on JACK's clock.
+struct Base {
+    double from;
+    double to;
+};
+double MsOf(jack_time_t t) {
+    return static_cast<double>(t) / 1000.0;
+}
+Base At(jack_time_t t) {
+    return {MsOf(t), MsOf(t)};
+}
+
+// The bytes of each message as they arrived, and their times from the base.
+void ExpectArrivals(const std::vector<ReceivedMidi>& received, std::size_t first, Base base,
                     const std::vector<Expected>& expected) {
     ASSERT_GE(received.size(), first + expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ReceivedMidi& got = received[first + i];
         EXPECT_EQ(got.bytes, Hex(expected[i].hex)) << "message " << i << ": " << HexOf(got.bytes);
-        EXPECT_NEAR(Ms(start, got.time), expected[i].ms, ToleranceMs()) << "message " << i;
+        const double at = MsOf(got.time);
+        EXPECT_GE(at - base.from, expected[i].ms - kToleranceMs) << "message " << i;
+        EXPECT_LE(at - base.to, expected[i].ms + kToleranceMs) << "message " << i;
     }
 }
 
@@ -92,19 +89,24 @@ Bytes SongImage(const std::string& tone, int bpm, std::vector<std::string> event
     return image ? *image : Bytes();
 }
 
+// Calls play() and returns when it was called.
+Base Play(MidiPortPlayer& player) {
+    const jack_time_t before = JackMidiReceiver::Now();
+    player.play();
+    return {MsOf(before), MsOf(JackMidiReceiver::Now())};
+}
+
 // A series as the window plays it: each notification counts a playback; while the
 // repeat count asks for more, rewind and play again. The playbacks counted; `plays`
-// gets the time of each play().
+// gets when each play() was called.
 int PlaySeries(MidiPortPlayer& player, PortNotifications& notifications, int repeat,
-               std::vector<jack_time_t>& plays) {
+               std::vector<Base>& plays) {
     int playCount = 0;
-    plays.push_back(JackMidiReceiver::Now());
-    player.play();
+    plays.push_back(Play(player));
     while (notifications.next()) {
         if (!ShouldPlayAgain(repeat, ++playCount, 0)) break;
         player.rewind();
-        plays.push_back(JackMidiReceiver::Now());
-        player.play();
+        plays.push_back(Play(player));
     }
     return playCount;
 }
@@ -195,10 +197,11 @@ TEST_F(MidiPortPlayerTest, SendsEachMessageWhenTheSongSaysSo) {
         ASSERT_TRUE(m_receiver->waitFor(c.expected.size()));
         const auto got = received();
         EXPECT_EQ(got.size(), c.expected.size());
-        ExpectArrivals(got, 0, got.front().time, c.expected);
+        ExpectArrivals(got, 0, At(got.front().time), c.expected);
         // The notification comes at the song's end (it is stamped on the player's
         // thread, not a cycle later).
-        EXPECT_NEAR(Ms(got.front().time, notifications.times.front()), c.endMs, ToleranceMs());
+        EXPECT_NEAR(MsOf(notifications.times.front()) - MsOf(got.front().time), c.endMs,
+                    kToleranceMs);
         EXPECT_FALSE(notifications.next(300ms));
     }
 }
@@ -207,7 +210,7 @@ TEST_F(MidiPortPlayerTest, RepeatThreeGivesThreePlaybacksAndThreeNotifications) 
     PortNotifications notifications(*m_player);
     // 100 ms a quarter: each playback takes 200 ms.
     m_player->load(SongImage("0", 600, {"c496 e496"}));
-    std::vector<jack_time_t> plays;
+    std::vector<Base> plays;
     EXPECT_EQ(PlaySeries(*m_player, notifications, 3, plays), 3);
     EXPECT_FALSE(notifications.next(300ms));
     ASSERT_TRUE(m_receiver->waitFor(3 * 7));
@@ -217,11 +220,12 @@ TEST_F(MidiPortPlayerTest, RepeatThreeGivesThreePlaybacksAndThreeNotifications) 
         SCOPED_TRACE(playback);
         // Each playback starts at its play(), which follows the notification of the one
         // before, and its notification comes at its end.
-        const jack_time_t start = plays[playback];
+        const Base start = plays[playback];
         if (playback > 0) {
-            EXPECT_GE(start, notifications.times[playback - 1]);
+            EXPECT_GE(start.from, MsOf(notifications.times[playback - 1]));
         }
-        EXPECT_NEAR(Ms(start, notifications.times[playback]), 200, ToleranceMs());
+        EXPECT_GE(MsOf(notifications.times[playback]) - start.from, 200 - kToleranceMs);
+        EXPECT_LE(MsOf(notifications.times[playback]) - start.to, 200 + kToleranceMs);
         ExpectArrivals(got, playback * 7, start,
                        {{0, "b0 79 00"},
                         {0, "c0 00"},
@@ -243,8 +247,9 @@ TEST_F(MidiPortPlayerTest, StopSendsTheNoteOffAtOnceAndNothingAfter) {
     ASSERT_TRUE(m_receiver->waitFor(5));  // reset, program, c4 on and off, d4 on
     std::this_thread::sleep_for(50ms);
     m_receiver->clear();
-    const jack_time_t stopped = JackMidiReceiver::Now();
+    const jack_time_t stopping = JackMidiReceiver::Now();
     m_player->stop();
+    const Base stopped{MsOf(stopping), MsOf(JackMidiReceiver::Now())};
     ASSERT_TRUE(notifications.next());
     ASSERT_TRUE(m_receiver->waitFor(2));
     ExpectArrivals(received(), 0, stopped, {{0, "80 32 40"}, {0, "b0 7b 00"}});
@@ -283,30 +288,31 @@ TEST_F(MidiPortPlayerTest, PlayAfterStopGoesOnFromTheStopAndRewindStartsOver) {
         PortNotifications notifications(*m_player);
         m_player->load(SongImage("7", 600, {"c496 d496 e496"}));
         m_receiver->clear();
-        m_player->play();
-        ASSERT_TRUE(m_receiver->waitFor(1));
-        const jack_time_t started = received().front().time;
-        while (Ms(started, JackMidiReceiver::Now()) < 130) std::this_thread::sleep_for(1ms);
-        const jack_time_t stopped = JackMidiReceiver::Now();
+        const Base started = Play(*m_player);
+        while (MsOf(JackMidiReceiver::Now()) - started.to < 130) std::this_thread::sleep_for(1ms);
+        const double stopping = MsOf(JackMidiReceiver::Now());
         m_player->stop();
+        const double stopped = MsOf(JackMidiReceiver::Now());
         ASSERT_TRUE(notifications.next());
         // Up to the stop: reset, program, c4 on and off, d4 on; then d4 off, notes off.
         ASSERT_TRUE(m_receiver->waitFor(7));
-        const double reached = Ms(started, stopped);  // how far the song had got
         if (c.rewind) m_player->rewind();
         m_receiver->clear();
-        const jack_time_t resumed = JackMidiReceiver::Now();
-        m_player->play();
+        const Base resumed = Play(*m_player);
         ASSERT_TRUE(notifications.next());
         ASSERT_TRUE(m_receiver->waitFor(c.expected.size()));
         const auto got = received();
         EXPECT_EQ(got.size(), c.expected.size());
-        // Times from where the song was when it stopped, when it goes on.
-        std::vector<Expected> expected = c.expected;
-        if (!c.rewind) {
-            for (Expected& e : expected) e.ms = e.ms == 0 ? 0 : e.ms + 130 - reached;
+        if (c.rewind) {
+            ExpectArrivals(got, 0, resumed, c.expected);
+            continue;
         }
-        ExpectArrivals(got, 0, resumed, expected);
+        // The set-up at once; the notes as much later than the stop as the song has them
+        // after 130 ms, give or take how far from 130 ms the song really was.
+        const double earliest = stopping - started.to, latest = stopped - started.from;
+        ExpectArrivals(got, 0, resumed, {c.expected[0], c.expected[1]});
+        const std::vector<Expected> notes(c.expected.begin() + 2, c.expected.end());
+        ExpectArrivals(got, 2, {resumed.from + 130 - latest, resumed.to + 130 - earliest}, notes);
     }
 }
 
@@ -369,7 +375,7 @@ TEST_F(MidiPortPlayerTest, ATempoFactorScalesTheTimesAndThePositionFollows) {
     m_player->play();
     ASSERT_TRUE(notifications.next());
     const auto got = received();
-    ExpectArrivals(got, 0, got.front().time,
+    ExpectArrivals(got, 0, At(got.front().time),
                    {{0, "b0 79 00"},
                     {0, "c0 00"},
                     {0, "90 30 60"},
