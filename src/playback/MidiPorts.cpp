@@ -233,14 +233,17 @@ MidiOutput::MidiOutput(MidiPort port, std::unique_ptr<RtMidiOut> out,
 
 MidiOutput::~MidiOutput() {
     try {
-        Quiet quiet;
-        m_out->closePort();
+        {
+            Quiet quiet;
+            m_out->closePort();
+        }
         // RtMidi (5.0) frees its queue before it closes its JACK client, and a JACK cycle
         // that began just before the port was closed may still be reading that queue;
         // later cycles see no port and leave it alone. Such a cycle takes microseconds:
         // the wait makes room for one held up by a busy machine.
         if (m_port.system == MidiSystem::Jack && !lost())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Quiet quiet;
         m_out.reset();
         m_watch.reset();
     } catch (...) {
