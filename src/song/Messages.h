@@ -59,5 +59,10 @@ inline constexpr std::string_view kScoreTooLong = "曲が長すぎて楽譜に�
 // Transposing the event lines.
 inline constexpr std::string_view kTransposeOutOfRange =
     "移調すると書ける音域(C0～b9)を外れる音符があります";
+// Sending a song to the MIDI port of another synthesizer.
+inline constexpr std::string_view kMidiPortNotFound = "MIDIポートが見つかりません";
+inline constexpr std::string_view kMidiPortAmbiguous = "その名前で始まるMIDIポートが複数あります";
+inline constexpr std::string_view kMidiPortOpenFailed = "MIDIポートを開けません";
+inline constexpr std::string_view kMidiPortLost = "MIDIポートとの接続が切れました";
 
 }  // namespace lyrane::msg
