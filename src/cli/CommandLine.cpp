@@ -79,7 +79,7 @@ void PrintVersion() {
 }
 
 int GeneralUsageError(std::string_view problem) {
-    std::string text = "lyrane: " + std::string(problem) + "\nTry 'lyrane --help'.\n";
+    std::string text = "lyrane: " + ForTerminal(problem) + "\nTry 'lyrane --help'.\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     return kUsage;
 }
@@ -162,7 +162,8 @@ int RunProgram(std::span<const std::string> args) {
 }  // namespace
 
 int UsageError(const Command& command, std::string_view problem) {
-    std::string text = "lyrane " + std::string(command.name) + ": " + std::string(problem) +
+    // The problem quotes the words given, which reach the terminal escaped.
+    std::string text = "lyrane " + std::string(command.name) + ": " + ForTerminal(problem) +
                        "\nUsage: " + UsageLine(command) + "\nTry 'lyrane " +
                        std::string(command.name) + " --help'.\n";
     std::fwrite(text.data(), 1, text.size(), stderr);

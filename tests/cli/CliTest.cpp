@@ -581,6 +581,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"transpose", "a.lrn", "+-3"}, "N needs a whole number"},
         UsageCase{{"transpose", "a.lrn", "10", "--octaves"}, "octaves from -9 to 9, not 10"},
         UsageCase{{"transpose", "a.lrn", "-x"}, "unknown option -x"},
+        // what the words given hold reaches the terminal escaped
+        UsageCase{{"transpose", "a.lrn", "1\x1b]0;x\x07"}, "not 1\\x1b]0;x\\x07\n"},
+        UsageCase{{"frob\x1b[2J"}, "unknown command frob\\x1b[2J\n"},
         UsageCase{{"transpose", "a.lrn", "2", "--track", "1"}, "unknown option --track"},
         // the scores
         UsageCase{{"musicxml"}, "missing SONG.lrn"}, UsageCase{{"musicxml", "-"}, "needs -o OUT"},
