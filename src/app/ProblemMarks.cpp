@@ -43,8 +43,10 @@ ProblemMarks::ProblemMarks(const SongModel& model, MemoEditor& memo, MemoEditor&
       m_tone(tone),
       m_toneMark(new WavyUnderline(&tone, MarkColour())),
       m_changes(this, [this] { apply(); }) {
-    connect(&model, &SongModel::eventsChanged, this,
-            [this](int first, int removed, int added) { m_changes.note(first, removed, added); });
+    connect(&model, &SongModel::eventsChanged, this, [this](int first, int removed, int added) {
+        m_unwritable.clear();
+        m_changes.note(first, removed, added);
+    });
     connect(&model, &SongModel::titleChanged, this, [this] {
         m_titleChanged = true;
         m_changes.noteOther();
@@ -111,7 +113,23 @@ void ProblemMarks::markEvents() {
                               TokenToolTip(token.problem)));
         }
     }
+    marks.append(m_unwritable);
     m_memo.setSelectionLayer(MemoEditor::SelectionLayer::Problems, std::move(marks));
+}
+
+void ProblemMarks::markUnwritable(const std::vector<UnwritableNote>& notes) {
+    m_unwritable.clear();
+    const QString tip = Text(msg::kTransposeOutOfRange);
+    for (const UnwritableNote& note : notes) {
+        const MemoEditor::LinePlaces places = m_memo.linePlaces(note.line);
+        const std::string line = m_memo.line(note.line);
+        const std::size_t shown =
+            ShownTokenSize(std::string_view(line).substr(note.column, note.size));
+        const int from = places.positionOf(note.column);
+        m_unwritable.append(
+            Mark(m_memo, from, std::max(places.positionOf(note.column + shown), from + 1), tip));
+    }
+    markEvents();
 }
 
 void ProblemMarks::markTitle() {

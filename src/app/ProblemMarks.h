@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ParagraphChanges.h"
+#include "song/Transpose.h"
 
 namespace lyrane {
 
@@ -37,6 +38,10 @@ public:
 
     WavyUnderline* toneMark() const { return m_toneMark; }
 
+    // Marks the notes a transpose could not move, in Memo1's displayed lines, until
+    // the event lines next change.
+    void markUnwritable(const std::vector<UnwritableNote>& notes);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,6 +58,7 @@ private:
     WavyUnderline* m_toneMark;
     // Gathers the song's changes (and scrolling) into one marking from the event loop.
     ParagraphChanges m_changes;
+    QList<QTextEdit::ExtraSelection> m_unwritable;
     bool m_titleChanged = true;
     bool m_toneChanged = true;
 };

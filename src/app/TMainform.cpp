@@ -46,6 +46,7 @@ TMainform::TMainform(Dialogs& dialogs, MediaPlayer& player, QWidget* parent)
       MediaPlayer1(player),
       SaveDialog1(FileDialog::Kind::Save, "lyrane(*.lrn)|*.lrn", "*.lrn"),
       OpenDialog1(FileDialog::Kind::Open, "lyrane(*lrn)|*.lrn", "*.lrn"),
+      MidiDialog1(FileDialog::Kind::Open, "MIDI(*.mid)|*.mid *.MID *.midi", "*.mid"),
       m_dialogs(dialogs),
       m_exitProcess([](int status) { std::exit(status); }) {
     setObjectName(QStringLiteral("Mainform"));

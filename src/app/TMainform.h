@@ -2,15 +2,18 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/LineEditor.h"
 #include "platform/MemoEditor.h"
 #include "playback/MediaPlayer.h"
+#include "song/ScoreLayout.h"
 #include "song/Song.h"
 #include "song/SongEditors.h"
 
@@ -100,6 +103,13 @@ public:
     QAction* ProblemsB1 = nullptr;
     QMenu* RecentSongsN1 = nullptr;
     QAction* ClearRecentC1 = nullptr;
+    // Melodies in and out, at the end of the Song menu (TMainformSongMenu.cpp).
+    QAction* N7 = nullptr;
+    QAction* ImportMIDII1 = nullptr;
+    QAction* TransposeO1 = nullptr;
+    QAction* ExporttoMusicXMLM1 = nullptr;
+    QAction* ExporttoABCE1 = nullptr;
+    FileDialog MidiDialog1;  // the open dialog of Import MIDI
 
     // The event handlers.
     void NewClick();
@@ -129,6 +139,10 @@ public:
     void PasteP1Click();
     void HelpH1Click();
     void AboutA1Click();
+    void ImportMIDII1Click();
+    void TransposeO1Click();
+    void ExporttoMusicXMLM1Click();
+    void ExporttoABCE1Click();
 
     // Document commands.
     SaveAnswer AskSaveChanges();
@@ -139,11 +153,21 @@ public:
     void SaveSongAs();
     void ExitProgram();
     void OpenDroppedFile(const std::string& path);
+    // Import MIDI: the save question, the open dialog, then the file's song placed as a
+    // new song that is not saved yet.
+    void ImportMidiSong();
+    void ImportMidiFile(const std::string& path);
+
+    // Transpose (TMainformTranspose.cpp): the selection of Memo1, or the whole song, by
+    // the semitones the dialog gives, as one change that one Undo takes back.
+    void TransposeSong();
 
     // Export commands (TMainformExport.cpp).
     void ExportSmf();
     void ExportPdb();
     void WriteSmfFile(const Song& song, const std::string& path);
+    void ExportMusicXml();
+    void ExportAbc();
 
     // Errors in place, the Problems window and the recent songs (TMainformSongMenu.cpp).
     // The song in the editors as the checks see it, kept current while the user types.
@@ -216,6 +240,9 @@ private:
     void buildPlaybackMenu();
     void wirePlayback();
     void playPassage(bool selection);
+    // The score exports: built, then written beside the song file.
+    void exportScore(std::expected<std::string, ScoreFailure> (*build)(const Song&),
+                     std::string (*exportPath)(std::string_view));
 
     Dialogs& m_dialogs;
     std::vector<std::string> m_arguments;

@@ -1,5 +1,6 @@
 // The document commands: New, Open, Save, Save As, Exit, closing the window, the
-// command-line open and dropped files.
+// command-line open, dropped files, and Import MIDI, which makes a new song of a MIDI
+// file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,22 +11,26 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/TMainform.h"
 #include "app/WindowLimits.h"
+#include "song/BoundedReader.h"
 #include "song/MemoryEditor.h"
 #include "song/Messages.h"
+#include "song/MidiImport.h"
 #include "song/SongFile.h"
 
 namespace lyrane {
 
 namespace {
 
-// The song file at path opened for reading, or why it cannot be (the path and the
-// reason, for the box's details). Only a regular file is a song file: a FIFO would keep
-// the window waiting for a writer, a device may feed it bytes without end, a folder
-// holds none. Nothing blocks on the way.
-std::expected<std::FILE*, std::string> OpenSongStream(const std::string& path) {
+// The file at path opened for reading, or why it cannot be (the path and the reason,
+// for the box's details). Only a regular file of at most limit bytes is read: a FIFO
+// would keep the window waiting for a writer, a device may feed it bytes without end,
+// a folder holds none. Nothing blocks on the way.
+std::expected<std::FILE*, std::string> OpenRegularFile(const std::string& path, std::size_t limit,
+                                                       std::string_view tooLarge) {
     auto failure = [&](std::string_view reason) {
         return std::unexpected(path + ": " + std::string(reason));
     };
@@ -45,12 +50,35 @@ std::expected<std::FILE*, std::string> OpenSongStream(const std::string& path) {
     if (::fstat(fd, &info) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return closeWith(systemFailure());
     if (!S_ISREG(info.st_mode)) return closeWith(failure(msg::kNotARegularFile));
-    if (std::size_t(info.st_size) > kWindowSongFileBytes)
-        return closeWith(failure(std::string(msg::kSongFileTooLarge) + " (" +
-                                 std::to_string(info.st_size) + ")"));
+    if (std::size_t(info.st_size) > limit)
+        return closeWith(
+            failure(std::string(tooLarge) + " (" + std::to_string(info.st_size) + ")"));
     std::FILE* stream = ::fdopen(fd, "rb");
     if (stream == nullptr) return closeWith(systemFailure());
     return stream;
+}
+
+std::expected<std::FILE*, std::string> OpenSongStream(const std::string& path) {
+    return OpenRegularFile(path, kWindowSongFileBytes, msg::kSongFileTooLarge);
+}
+
+// Lines as an editor holds them once read from a song file: each ended by CR LF.
+std::string EditorText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// Where a damaged MIDI file stops making sense, for the box's details.
+std::string ImportFailureDetails(const std::string& path, const MidiImportError& error) {
+    switch (error.failure) {
+        case MidiFailure::Truncated:
+        case MidiFailure::BadLength:
+        case MidiFailure::BadEvent:
+            return path + ": at byte " + std::to_string(error.offset);
+        default:
+            return path;
+    }
 }
 
 // A path as the save dialog should be offered it: absolute, so that the dialog opens
@@ -174,6 +202,56 @@ void TMainform::OpenDroppedFile(const std::string& path) {
     // first. The path is used whole.
     if (AskSaveChanges() == SaveAnswer::Cancel) return;
     OpenSongFile(path);
+}
+
+void TMainform::ImportMidiSong() {
+    // The imported song replaces the one in the editors, as Open does.
+    if (AskSaveChanges() == SaveAnswer::Cancel) return;
+    if (!MidiDialog1.execute(m_dialogs)) return;
+    ImportMidiFile(MidiDialog1.fileName());
+}
+
+void TMainform::ImportMidiFile(const std::string& path) {
+    const auto stream = OpenRegularFile(path, kMaxMidiFileSize, std::strerror(EFBIG));
+    if (!stream) {
+        m_dialogs.information(msg::kOpenFailed, stream.error());
+        return;
+    }
+    const auto bytes = ReadWholeStream<Bytes>(*stream, kMaxMidiFileSize);
+    if (!bytes) {
+        m_dialogs.information(msg::kReadFailed, path + ": " + std::strerror(errno));
+        return;
+    }
+    const auto imported = ImportMidi(*bytes);
+    if (!imported) {
+        m_dialogs.warning(MidiFailureMessage(imported.error().failure),
+                          ImportFailureDetails(path, imported.error()));
+        return;
+    }
+    // A new song, as after New: no file of its own until it is saved, and counted as
+    // changed, so that nothing asks to close it unsaved without the question.
+    MemorySongWindow read;
+    read.trackNameEditor().setText(EditorText(imported->song.titleLines));
+    read.toneEditor().setText(imported->song.tone);
+    read.tempoEditor().setText(imported->song.tempo);
+    read.memo1Editor().setText(EditorText(imported->song.eventLines));
+    placeSong(read);
+    SongFileName.clear();
+    setWindowTitle(QStringLiteral("Lyrane"));
+    Memo1->setModified(true);
+    TrackName->setModified(true);
+    Tone->setModified(true);
+    Tempo->setModified(true);
+    // What had to change to fit the notation, all in one box.
+    if (!imported->notices.empty()) {
+        std::string text;
+        for (const ImportNotice& notice : imported->notices) {
+            if (!text.empty()) text += "\n";
+            text += std::string(ImportNoticeMessage(notice.kind)) + " (" +
+                    std::to_string(notice.count) + ")";
+        }
+        m_dialogs.information(text);
+    }
 }
 
 }  // namespace lyrane

@@ -1,12 +1,18 @@
 // The export commands: Export to SMF, Export to PDB, and WriteSmfFile, which Play also
-// uses to hand the song to the media player.
+// uses to hand the song to the media player; and the scores of the Song menu, Export
+// to MusicXML and Export to ABC.
 
 #include <string>
 
+#include <cerrno>
+#include <cstring>
 #include "app/TMainform.h"
+
+#include "song/AbcScore.h"
 #include "song/AtomicFile.h"
 #include "song/ExportPaths.h"
 #include "song/Messages.h"
+#include "song/MusicXmlScore.h"
 #include "song/PdbImage.h"
 #include "song/SmfImage.h"
 
@@ -85,6 +91,43 @@ void TMainform::WriteSmfFile(const Song& song, const std::string& path) {
     } catch (const std::exception&) {
         MediaPlayer1.close();
     }
+}
+
+void TMainform::ExportMusicXml() {
+    exportScore(BuildMusicXml, MusicXmlPath);
+}
+
+void TMainform::ExportAbc() {
+    exportScore(BuildAbc, AbcPath);
+}
+
+void TMainform::exportScore(std::expected<std::string, ScoreFailure> (*build)(const Song&),
+                            std::string (*exportPath)(std::string_view)) {
+    if (SongFileName.empty()) {
+        m_dialogs.information(msg::kSaveFirst);
+        return;
+    }
+    // The song refused as the MIDI export refuses it, with its boxes; the title may
+    // have any number of lines. Nothing is written then.
+    const Song song = SongFromEditors(*this);
+    const auto score = build(song);
+    if (!score) {
+        const std::string_view message = ScoreFailureMessage(score.error());
+        if (score.error() == ScoreFailure::ToneOutOfRange) {
+            m_dialogs.information(message);
+        } else {
+            m_dialogs.warning(message);
+            if (score.error() == ScoreFailure::BadNoteName) SelectFirstBadToken(song);
+        }
+        return;
+    }
+    // The path is told once the file is there, whole.
+    const std::string path = exportPath(SongFileName);
+    if (auto written = WriteFileReplacing(path, *score); !written) {
+        m_dialogs.information(MessageFor(written.error()), path + ": " + std::strerror(errno));
+        return;
+    }
+    m_dialogs.information(path + std::string(msg::kWillSaveAs));
 }
 
 }  // namespace lyrane

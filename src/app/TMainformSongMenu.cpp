@@ -1,7 +1,7 @@
 // Errors in place and the Song menu's windows: the song model under the marks, the
 // colours and the Problems window; the caret on the first bad token after the
-// data-error box; Recent songs; and the window-level shortcuts for the File and Help
-// commands.
+// data-error box; Recent songs; the items of melodies in and out (import, transpose,
+// the scores); and the window-level shortcuts for the File and Help commands.
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -27,6 +27,18 @@ void TMainform::buildSongMenuItems() {
     RecentSongsN1 = SongS1->addMenu(QStringLiteral("Recent songs(&N)"));
     RecentSongsN1->setObjectName(QStringLiteral("RecentSongsN1"));
     RecentSongsN1->menuAction()->setObjectName(QStringLiteral("RecentSongsN1Item"));
+
+    auto item = [this](const char* name, const QString& caption) {
+        QAction* a = SongS1->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    N7 = SongS1->addSeparator();
+    N7->setObjectName(QStringLiteral("N7"));
+    ImportMIDII1 = item("ImportMIDII1", QStringLiteral("Import MIDI(&I)..."));
+    TransposeO1 = item("TransposeO1", QStringLiteral("Transpose(&O)..."));
+    ExporttoMusicXMLM1 = item("ExporttoMusicXMLM1", QStringLiteral("Export to MusicXML(&M)"));
+    ExporttoABCE1 = item("ExporttoABCE1", QStringLiteral("Export to ABC(&E)"));
 }
 
 void TMainform::wireSongMenu() {
@@ -34,8 +46,16 @@ void TMainform::wireSongMenu() {
     m_eventColours = new EventColours(*m_songModel, *Memo1, this);
     m_problemMarks = new ProblemMarks(*m_songModel, *Memo1, *TrackName, *Tone, this);
 
-    connect(ProblemsB1, &QAction::triggered, this,
-            [this] { Guarded([this] { ProblemsB1Click(); }); });
+    const std::pair<QAction*, void (TMainform::*)()> items[] = {
+        {ProblemsB1, &TMainform::ProblemsB1Click},
+        {ImportMIDII1, &TMainform::ImportMIDII1Click},
+        {TransposeO1, &TMainform::TransposeO1Click},
+        {ExporttoMusicXMLM1, &TMainform::ExporttoMusicXMLM1Click},
+        {ExporttoABCE1, &TMainform::ExporttoABCE1Click},
+    };
+    for (const auto& [action, handler] : items)
+        connect(action, &QAction::triggered, this,
+                [this, h = handler] { Guarded([&] { (this->*h)(); }); });
 
     m_recentSongs = new RecentSongs(this);
     connect(m_recentSongs, &RecentSongs::changed, this, &TMainform::fillRecentSongs);
@@ -97,6 +117,19 @@ ProblemsWindow* TMainform::problemsWindow() {
 
 void TMainform::ProblemsB1Click() {
     problemsWindow()->showBeside();
+}
+
+void TMainform::ImportMIDII1Click() {
+    ImportMidiSong();
+}
+void TMainform::TransposeO1Click() {
+    TransposeSong();
+}
+void TMainform::ExporttoMusicXMLM1Click() {
+    ExportMusicXml();
+}
+void TMainform::ExporttoABCE1Click() {
+    ExportAbc();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "cli/Options.h"
 #include "song/Bytes.h"
 #include "song/Song.h"
+#include "song/Timeline.h"
 
 namespace lyrane::cli {
 
@@ -32,6 +33,8 @@ struct Command {
     std::string_view details;  // the rest of its help, lines ending in '\n'
     // Runs the command on its arguments, read and counted; returns the exit status.
     int (*run)(const Command& command, const Arguments& args);
+    // An operand may be a negative number ("-3"), read as such and not as options.
+    bool negativeNumbers = false;
 };
 
 // Every command, in the order --help lists them (CommandTable.cpp).
@@ -80,6 +83,14 @@ int WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
 using PieceWriter = std::function<bool(std::span<const std::uint8_t>)>;
 int WriteOutput(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);
 
+// Where an export goes: -o, or beside the song file by the export path rule
+// (exportPath). Nothing, after the usage message, for a song from standard input
+// without -o.
+std::optional<std::string> OutputPath(const Command& command, const Arguments& args,
+                                      std::string (*exportPath)(std::string_view));
+// Writes an export through WriteOutput and says where it went, as the window does.
+int Export(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);
+
 // Prints "context: message" on standard error, both through ForTerminal.
 void PrintMessage(std::string_view context, std::string_view message);
 // "message (the system's reason for error)".
@@ -114,6 +125,8 @@ std::vector<Problem> SmfProblems(const LoadedSong& song);
 std::optional<Bytes> SmfImageOf(const LoadedSong& song);
 // What keeps it from the database export: an event text over kPdbMaxEventText bytes.
 std::optional<Problem> PdbProblem(const LoadedSong& song);
+// The first problem of a kind (a tone out of range, a bad note...), as check prints it.
+std::optional<Problem> FirstProblemOf(const LoadedSong& song, SongProblem::Kind kind);
 void PrintProblem(const LoadedSong& song, const Problem& problem);
 
 // --- the commands of the song formats
@@ -121,5 +134,12 @@ void PrintProblem(const LoadedSong& song, const Problem& problem);
 int RunSmf(const Command& command, const Arguments& args);
 int RunPdb(const Command& command, const Arguments& args);
 int RunCheck(const Command& command, const Arguments& args);
+
+// --- the commands that bring melodies in and out (MelodyCommands.cpp)
+
+int RunImport(const Command& command, const Arguments& args);
+int RunTranspose(const Command& command, const Arguments& args);
+int RunMusicXml(const Command& command, const Arguments& args);
+int RunAbc(const Command& command, const Arguments& args);
 
 }  // namespace lyrane::cli

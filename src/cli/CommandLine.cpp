@@ -37,9 +37,10 @@ void PrintHelp() {
     std::string text =
         "Usage: lyrane COMMAND ARGUMENTS...\n"
         "  or:  lyrane COMMAND --help\n"
-        "Exports, checks, plays and renders Lyrane songs (.lrn files) without the\n"
-        "window. The files it writes hold the same bytes as the window's exports of the\n"
-        "same song; a line of the song file is a line of the song (nothing is wrapped).\n"
+        "Exports, imports, transposes, checks, plays and renders Lyrane songs (.lrn\n"
+        "files) without the window. The files it writes hold the same bytes as the\n"
+        "window's exports of the same song; a line of the song file is a line of the\n"
+        "song (nothing is wrapped).\n"
         "\n"
         "Commands:\n";
     for (const Command& command : Commands()) {
@@ -78,7 +79,7 @@ void PrintVersion() {
 }
 
 int GeneralUsageError(std::string_view problem) {
-    std::string text = "lyrane: " + std::string(problem) + "\nTry 'lyrane --help'.\n";
+    std::string text = "lyrane: " + ForTerminal(problem) + "\nTry 'lyrane --help'.\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     return kUsage;
 }
@@ -90,7 +91,7 @@ const Command* FindCommand(std::string_view name) {
 }
 
 int RunCommand(const Command& command, std::span<const std::string> args) {
-    const Parsed parsed = ParseArguments(command.options, args);
+    const Parsed parsed = ParseArguments(command.options, args, command.negativeNumbers);
     switch (parsed.outcome) {
         case Parsed::Outcome::Help:
             PrintCommandHelp(command);
@@ -161,7 +162,8 @@ int RunProgram(std::span<const std::string> args) {
 }  // namespace
 
 int UsageError(const Command& command, std::string_view problem) {
-    std::string text = "lyrane " + std::string(command.name) + ": " + std::string(problem) +
+    // The problem quotes the words given, which reach the terminal escaped.
+    std::string text = "lyrane " + std::string(command.name) + ": " + ForTerminal(problem) +
                        "\nUsage: " + UsageLine(command) + "\nTry 'lyrane " +
                        std::string(command.name) + " --help'.\n";
     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -33,6 +33,61 @@ const Command kCommands[] = {
      "song file's name without its last four bytes (with \"-\" as SONG: OUT's name).\n"
      "Refuses an event text of more than 3088 bytes.\n",
      RunPdb},
+    {"musicxml",
+     "SONG.lrn",
+     1,
+     1,
+     {Option::Output},
+     "export the song as a MusicXML score",
+     "Writes a MusicXML 3.1 score of the song to OUT, by default beside the song, with\n"
+     "\".musicxml\" for its extension: one part in 4/4 and C major, notes tied over bar\n"
+     "lines, dotted values where exact, lengths no value can write tied from several,\n"
+     "the tempo, the title and the instrument of the tone. Notation programs such as\n"
+     "MuseScore open it.\n"
+     "Refuses a tone outside 0 to 127, a bad note and a song of 10000 bars or more.\n",
+     RunMusicXml},
+    {"abc",
+     "SONG.lrn",
+     1,
+     1,
+     {Option::Output},
+     "export the song as an ABC tune",
+     "Writes an ABC 2.1 tune of the song to OUT, by default beside the song, with\n"
+     "\".abc\" for its extension: the same score as musicxml writes, as text that\n"
+     "abc2midi, abcm2ps and other ABC programs read.\n"
+     "Refuses a tone outside 0 to 127, a bad note and a song of 10000 bars or more.\n",
+     RunAbc},
+    {"import",
+     "SONG.mid",
+     1,
+     1,
+     {Option::Output, Option::Track, Option::Channel},
+     "make a song of a Standard MIDI File",
+     "Reads a MIDI file (format 0 or 1) and writes a song of one voice of it to OUT, by\n"
+     "default beside the MIDI file with \".lrn\" for its extension; a file already\n"
+     "there is replaced only when -o names it. The song takes the notes of one channel\n"
+     "(the lowest that has notes, or --channel) in every track (or in --track's):\n"
+     "where notes overlap, the highest one sounding; the gaps as rests; one line a bar\n"
+     "of 4/4. The tone is the channel's first program change, the tempo the first\n"
+     "set-tempo, the title the name of the track. What had to change to fit the\n"
+     "notation (notes left out or moved by octaves) is told on standard error.\n"
+     "Refuses a file that is not a MIDI file or is damaged (the byte where it is),\n"
+     "format 2, time in SMPTE frames, and a choice that holds no notes.\n",
+     RunImport},
+    {"transpose",
+     "SONG.lrn N",
+     2,
+     2,
+     {Option::Output, Option::Octaves},
+     "move the notes of the song by N semitones",
+     "Moves every note of the song N semitones up, or down for a negative N (\"-3\"),\n"
+     "or with --octaves N octaves. Only the note names change: lengths, rests,\n"
+     "comments, blanks and lines stay byte for byte. Writes the song to OUT, by\n"
+     "default back into SONG (with \"-\" as SONG: to standard output).\n"
+     "Refuses, writing nothing, when a note would leave C0 to b9 or land on c1 (which\n"
+     "reads as a rest), and names each such note as FILE:LINE:COLUMN: ...: TOKEN.\n",
+     RunTranspose,
+     true},
     {"check",
      "SONG.lrn...",
      1,

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 namespace lyrane::cli {
 
@@ -19,6 +20,11 @@ constexpr OptionEntry kOptions[] = {
      "the General MIDI soundfont to play with"},
     {Option::MaxMinutes, '\0', "max-minutes", ValueKind::Minutes, "N",
      "refuse a song that plays longer than N minutes (default 60)"},
+    {Option::Track, '\0', "track", ValueKind::Count, "N",
+     "take the notes of track N only (tracks count from 1)"},
+    {Option::Channel, '\0', "channel", ValueKind::Channel, "N",
+     "take the notes of channel N (1 to 16)"},
+    {Option::Octaves, '\0', "octaves", ValueKind::None, "", "N counts octaves, not semitones"},
     {Option::Help, 'h', "help", ValueKind::None, "", "show this help and exit"},
 };
 static_assert(std::size(kOptions) == kOptionCount);
@@ -71,8 +77,18 @@ std::optional<std::int64_t> ReadValue(const OptionEntry& entry, const std::strin
                 problem = name + " needs a whole number of minutes from 1 to " +
                           std::to_string(kMaxMinutes) + ", not " + value;
             break;
+        case ValueKind::Channel:
+            number = WholeNumber(value, 1, 16);
+            if (!number) problem = name + " needs a channel from 1 to 16, not " + value;
+            break;
     }
     return number;
+}
+
+// "-3", "-12": a minus and digits only.
+bool IsNegativeNumber(std::string_view word) {
+    return word.size() > 1 && word[0] == '-' &&
+           word.find_first_not_of("0123456789", 1) == std::string_view::npos;
 }
 
 Parsed Usage(std::string problem) {
@@ -109,7 +125,7 @@ void Arguments::set(Option option, std::string value, std::int64_t number) {
     m_numbers[Index(option)] = number;
 }
 
-Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
+Parsed ParseArguments(OptionSet options, std::span<const std::string> args, bool negativeNumbers) {
     // "-": operands come back in order as code 1, whatever POSIXLY_CORRECT says; ":":
     // getopt prints nothing and tells a missing value from an unknown option.
     std::string shortOptions = "-:";
@@ -129,6 +145,9 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
     std::vector<std::string> words;
     words.reserve(args.size() + 1);
     words.emplace_back("lyrane");
+    // A first operand of nothing, dropped again, so that getopt has begun its scan
+    // before the first real word, which may be a negative number.
+    if (negativeNumbers) words.emplace_back();
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -139,13 +158,25 @@ Parsed ParseArguments(OptionSet options, std::span<const std::string> args) {
     parsed.outcome = Parsed::Outcome::Run;
     ::optind = 0;  // a fresh scan, state and all
     ::opterr = 0;
+    bool placeholder = negativeNumbers;
     for (;;) {
+        // optind is the word getopt reads next. A word of digits behind a minus cannot
+        // be one it has begun (that would be a group of options, and none is named by a
+        // digit), nor the value of an option (getopt takes a value in the same call as
+        // its option), so it can be taken here as an operand before getopt sees it.
+        if (negativeNumbers && ::optind > 0 && ::optind < argc &&
+            IsNegativeNumber(argv[static_cast<std::size_t>(::optind)])) {
+            parsed.arguments.operands.emplace_back(argv[static_cast<std::size_t>(::optind)]);
+            ++::optind;
+            continue;
+        }
         const int code =
             ::getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (code == -1) break;
         const char* word = argv[static_cast<std::size_t>(::optind - 1)];
         if (code == 1) {
-            parsed.arguments.operands.emplace_back(::optarg);
+            if (!std::exchange(placeholder, false))
+                parsed.arguments.operands.emplace_back(::optarg);
             continue;
         }
         if (code == '?') {

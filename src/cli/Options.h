@@ -20,8 +20,11 @@ enum class Option : std::uint8_t {
     Repeat,
     Soundfont,
     MaxMinutes,
+    Track,
+    Channel,
+    Octaves,
 };
-inline constexpr std::size_t kOptionCount = 5;
+inline constexpr std::size_t kOptionCount = 8;
 
 // What an option's value has to be.
 enum class ValueKind : std::uint8_t {
@@ -29,6 +32,7 @@ enum class ValueKind : std::uint8_t {
     Path,     // a file name, not empty
     Count,    // a whole number from 1 to 2147483647
     Minutes,  // a whole number of minutes from 1 to kMaxMinutes
+    Channel,  // a MIDI channel, 1 to 16
 };
 
 // The longest render a command takes, in minutes: six hours of 16-bit stereo at 44.1 kHz
@@ -98,8 +102,10 @@ struct Parsed {
 // detached from its option that begins with "--" (an option put where the value was
 // forgotten), a value that is not what the option needs, and an option given twice.
 // --help is acted on where it stands: the options before it are read first. The
-// operands are counted by the caller.
-Parsed ParseArguments(OptionSet options, std::span<const std::string> args);
+// operands are counted by the caller. With negativeNumbers, a word that is a minus and
+// digits ("-3") is an operand, not a group of options: no option is named by a digit.
+Parsed ParseArguments(OptionSet options, std::span<const std::string> args,
+                      bool negativeNumbers = false);
 
 // "[-o OUT] [--repeat N] ...": the options of a set as a usage line shows them (--help
 // left out), and "  -o, --output=OUT   help" lines for the command's --help.

@@ -59,6 +59,14 @@ std::optional<Problem> PdbProblem(const LoadedSong& loaded) {
     return problem;
 }
 
+std::optional<Problem> FirstProblemOf(const LoadedSong& loaded, SongProblem::Kind kind) {
+    std::optional<Problem> first;
+    ForEachSongProblem(loaded.song, [&](const SongProblem& p) {
+        if (!first && p.kind == kind) first = AtFileLine(loaded, p);
+    });
+    return first;
+}
+
 std::optional<Bytes> SmfImageOf(const LoadedSong& loaded) {
     // The image is built first: a song it takes is looked at once, however long; only a
     // refused one is gone through again for the place of its first problem.

@@ -11,9 +11,6 @@
 
 namespace lyrane::cli {
 
-namespace {
-
-// Where an export goes: -o, or beside the song file as the window's export does.
 std::optional<std::string> OutputPath(const Command& command, const Arguments& args,
                                       std::string (*exportPath)(std::string_view)) {
     if (args.has(Option::Output)) return args.text(Option::Output);
@@ -24,7 +21,6 @@ std::optional<std::string> OutputPath(const Command& command, const Arguments& a
     return exportPath(args.operands[0]);
 }
 
-// Writes an export and says where it went, as the window does.
 int Export(const std::string& path, const std::function<bool(const PieceWriter&)>& produce) {
     const int status = WriteOutput(path, produce);
     if (status == kDone && path != kStandardStream) {
@@ -35,8 +31,6 @@ int Export(const std::string& path, const std::function<bool(const PieceWriter&)
     }
     return status;
 }
-
-}  // namespace
 
 int RunSmf(const Command& command, const Arguments& args) {
     const auto out = OutputPath(command, args, SmfPath);

@@ -17,13 +17,22 @@ struct FileDialogRequest {
     std::string fileName;           // the name the dialog starts with
 };
 
-// Every modal box and file dialog of the program goes through one of these, so that
-// tests can answer them by script instead of a person.
+// What the transpose dialog is told: whether the notes it moves are those of the
+// selection or every note of the song.
+struct TransposeRequest {
+    bool selection = false;
+};
+
+// Every modal box and dialog of the program goes through one of these, so that tests
+// can answer them by script instead of a person.
 class Dialogs : public MessageBoxes {
 public:
     // The chosen path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> openFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFileName(const FileDialogRequest& request) = 0;
+    // How far to move the notes, in semitones (negative: down), or nothing when the
+    // dialog was cancelled.
+    virtual std::optional<int> transposeBy(const TransposeRequest& request) = 0;
 };
 
 // An open or save dialog with its settings and the file name it returned last.

@@ -79,6 +79,14 @@ std::optional<std::string> QtDialogs::saveFileName(const FileDialogRequest& requ
     return fileName(request, true);
 }
 
+std::optional<int> QtDialogs::transposeBy(const TransposeRequest& request) {
+    TransposeDialog dialog(request.selection, m_transpose, m_parent);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    m_transpose = dialog.choice();
+    return dialog.semitones();
+}
+
 std::optional<std::string> QtDialogs::fileName(const FileDialogRequest& request, bool save) {
     QFileDialog dialog(m_parent);
     dialog.setWindowModality(Qt::ApplicationModal);

@@ -50,4 +50,16 @@ std::optional<std::string> ScriptedDialogs::saveFileName(const FileDialogRequest
     return file(FileDialog::Kind::Save, request);
 }
 
+std::optional<int> ScriptedDialogs::transposeBy(const TransposeRequest& request) {
+    m_transposeRequests.push_back(request);
+    runDuring();
+    if (m_transposes.empty()) {
+        ++m_unscripted;
+        return std::nullopt;
+    }
+    const auto semitones = m_transposes.front();
+    m_transposes.pop_front();
+    return semitones;
+}
+
 }  // namespace lyrane

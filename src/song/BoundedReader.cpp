@@ -64,6 +64,11 @@ template <typename Buffer>
 std::expected<Buffer, ReadFailure> ReadWholeFile(const std::string& path, std::size_t limit) {
     std::FILE* stream = OpenForReading(path);
     if (stream == nullptr) return std::unexpected(ReadFailure::Open);
+    return ReadWholeStream<Buffer>(stream, limit);
+}
+
+template <typename Buffer>
+std::expected<Buffer, ReadFailure> ReadWholeStream(std::FILE* stream, std::size_t limit) {
     Buffer bytes;
     // A regular file says its size: one too large is refused unread, one that fits is
     // read into a buffer of its size. Devices and pipes grow the buffer as they go.
@@ -96,5 +101,7 @@ std::expected<Buffer, ReadFailure> ReadWholeFile(const std::string& path, std::s
 
 template std::expected<std::string, ReadFailure> ReadWholeFile(const std::string&, std::size_t);
 template std::expected<Bytes, ReadFailure> ReadWholeFile(const std::string&, std::size_t);
+template std::expected<std::string, ReadFailure> ReadWholeStream(std::FILE*, std::size_t);
+template std::expected<Bytes, ReadFailure> ReadWholeStream(std::FILE*, std::size_t);
 
 }  // namespace lyrane

@@ -50,5 +50,9 @@ std::FILE* OpenStandardInput();
 // The whole of a file, at most limit bytes. Buffer is std::string or Bytes.
 template <typename Buffer>
 std::expected<Buffer, ReadFailure> ReadWholeFile(const std::string& path, std::size_t limit);
+// The same for a stream already open (standard input, a file the caller checked);
+// closes it in every case.
+template <typename Buffer>
+std::expected<Buffer, ReadFailure> ReadWholeStream(std::FILE* stream, std::size_t limit);
 
 }  // namespace lyrane

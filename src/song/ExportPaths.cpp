@@ -43,4 +43,12 @@ std::string PdbPath(std::string_view songFileName) {
     return ExportPath(songFileName, ".PDB");
 }
 
+std::string MusicXmlPath(std::string_view songFileName) {
+    return ExportPath(songFileName, ".musicxml");
+}
+
+std::string AbcPath(std::string_view songFileName) {
+    return ExportPath(songFileName, ".abc");
+}
+
 }  // namespace lyrane

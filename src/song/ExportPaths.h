@@ -20,8 +20,10 @@ namespace lyrane {
 std::string ExportBase(std::string_view songFileName);
 // The path of the song's export with the given extension (".mid", ".PDB", ".wav").
 std::string ExportPath(std::string_view songFileName, std::string_view extension);
-std::string SmfPath(std::string_view songFileName);  // ExportPath(song, ".mid")
-std::string PdbPath(std::string_view songFileName);  // ExportPath(song, ".PDB")
+std::string SmfPath(std::string_view songFileName);       // ExportPath(song, ".mid")
+std::string PdbPath(std::string_view songFileName);       // ExportPath(song, ".PDB")
+std::string MusicXmlPath(std::string_view songFileName);  // ExportPath(song, ".musicxml")
+std::string AbcPath(std::string_view songFileName);       // ExportPath(song, ".abc")
 // The part of the path behind its last '/', the whole path when it has none.
 std::string_view FileNamePart(std::string_view songFileName);
 

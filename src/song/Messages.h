@@ -11,6 +11,7 @@ inline constexpr std::string_view kTitleTooLong = "タイトルが長すぎま�
 inline constexpr std::string_view kTooManySteps = "扱えるデータは600ステップ程度までです";
 inline constexpr std::string_view kOpenFailed = "ファイルオープンに失敗しました";
 inline constexpr std::string_view kWriteFailed = "ファイルの書き込みに失敗しました";
+inline constexpr std::string_view kReadFailed = "ファイルの読み込みに失敗しました";
 inline constexpr std::string_view kCloseFailed = "ファイルクローズに失敗しました";
 inline constexpr std::string_view kToneOutOfRange = "音色は0～127の範囲で指定してください";
 inline constexpr std::string_view kDataError = "データエラーです";
@@ -54,6 +55,8 @@ inline constexpr std::string_view kImportTooShort = "短すぎる音符を読み
 inline constexpr std::string_view kImportOverlapped = "重なった音符は一番高い音だけを残しました";
 inline constexpr std::string_view kImportTempoChanges = "途中のテンポの変化は読み込みませんでした";
 inline constexpr std::string_view kImportTitleCut = "タイトルを短くしました";
+// A song file that an import would replace without being asked to.
+inline constexpr std::string_view kSongFileExists = "このファイルは既に存在します";
 // Writing a score of the song.
 inline constexpr std::string_view kScoreTooLong = "曲が長すぎて楽譜にできません";
 // Transposing the event lines.

@@ -283,6 +283,10 @@ void SongMenuTest::helpNamesTheMenuEveryShortcutAndTheCommands() {
                          "lyrane check",
                          "lyrane play",
                          "lyrane render",
+                         "lyrane musicxml",
+                         "lyrane abc",
+                         "lyrane import",
+                         "lyrane transpose",
                          "LYRANE_SOUNDFONT",
                          "Problems"};
     // Every item of the Song menu, and every shortcut anywhere in the menus.

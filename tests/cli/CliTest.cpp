@@ -210,13 +210,12 @@ class CliRefuses : public CliTest, public ::testing::WithParamInterface<Refusal>
 
 TEST_P(CliRefuses, WithTheMessageAndNoFile) {
     Song("s.lrn", GetParam().song);
-    test::WriteBytes(m_dir / "s.mid", "old");
-    test::WriteBytes(m_dir / "s.PDB", "old");
+    const char* exports[] = {"s.mid", "s.PDB", "s.musicxml", "s.abc"};
+    for (const char* name : exports) test::WriteBytes(m_dir / name, "old");
     const Outcome r = Run({GetParam().command, "s.lrn"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "s.lrn" + GetParam().err);
-    EXPECT_EQ(test::ReadBytes(m_dir / "s.mid"), "old");
-    EXPECT_EQ(test::ReadBytes(m_dir / "s.PDB"), "old");
+    for (const char* name : exports) EXPECT_EQ(test::ReadBytes(m_dir / name), "old") << name;
 }
 
 std::vector<std::string> Lines(int count, const std::string& line) {
@@ -241,7 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyFile", "pdb", "", ": " + std::string(msg::kNotLyraneData) + "\n"},
         // 3089 bytes of event text with its NUL: one more than the handheld takes.
         Refusal{"EventTextTooLong", "pdb", SongText({}, "0", "120", {"/" + std::string(3087, 'x')}),
-                ": " + std::string(msg::kTooManySteps) + "\n"}),
+                ": " + std::string(msg::kTooManySteps) + "\n"},
+        // The scores refuse what the MIDI image refuses (a title of any length goes), and
+        // a song of more bars than a score holds.
+        Refusal{"ScoreTone128", "musicxml", SongText(Lines(10, "t"), "128", "120", {"c496"}),
+                ":14: " + std::string(msg::kToneOutOfRange) + ": 128\n"},
+        Refusal{"ScoreBadNote", "abc", SongText({"T"}, "0", "120", {"c496", "d496 h496 e4"}),
+                ":10:6: " + std::string(msg::kDataError) + ": h496\n"},
+        Refusal{"ScoreTooLong", "musicxml", SongText({}, "0", "120", {"c43840000"}),
+                ": " + std::string(msg::kScoreTooLong) + "\n"},
+        Refusal{"ScoreNotASong", "abc", "hello\r\n",
+                ": " + std::string(msg::kNotLyraneData) + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, LineLimitsWarnOnceAndTheSongIsReadWhole) {
@@ -553,7 +562,33 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"smf", "-"}, "needs -o OUT"}, UsageCase{{"pdb", "-"}, "needs -o OUT"},
         UsageCase{{"render", "-"}, "needs -o OUT"},
         UsageCase{{"render", "a.lrn", "-o", "a.mp3"}, ".wav, .flac or .ogg"},
-        UsageCase{{"render", "a.lrn", "--output=a"}, ".wav, .flac or .ogg"}));
+        UsageCase{{"render", "a.lrn", "--output=a"}, ".wav, .flac or .ogg"},
+        // import: which notes, and from where
+        UsageCase{{"import"}, "missing SONG.mid"},
+        UsageCase{{"import", "a.mid", "b.mid"}, "unexpected argument b.mid"},
+        UsageCase{{"import", "-"}, "needs -o OUT"},
+        UsageCase{{"import", "a.mid", "--track", "0"}, "--track needs a whole number"},
+        UsageCase{{"import", "a.mid", "--channel", "17"}, "--channel needs a channel from 1 to 16"},
+        UsageCase{{"import", "a.mid", "--channel=0"}, "--channel needs a channel from 1 to 16"},
+        UsageCase{{"import", "a.mid", "--octaves"}, "unknown option --octaves"},
+        // transpose: N semitones (or octaves), as far as the range can go
+        UsageCase{{"transpose", "a.lrn"}, "missing SONG.lrn N"},
+        UsageCase{{"transpose", "a.lrn", "1", "2"}, "unexpected argument 2"},
+        UsageCase{{"transpose", "a.lrn", "two"}, "N needs a whole number of semitones from -118"},
+        UsageCase{{"transpose", "a.lrn", "119"}, "semitones from -118 to 118, not 119"},
+        UsageCase{{"transpose", "a.lrn", "-119"}, "semitones from -118 to 118, not -119"},
+        UsageCase{{"transpose", "a.lrn", "1.5"}, "N needs a whole number"},
+        UsageCase{{"transpose", "a.lrn", "+-3"}, "N needs a whole number"},
+        UsageCase{{"transpose", "a.lrn", "10", "--octaves"}, "octaves from -9 to 9, not 10"},
+        UsageCase{{"transpose", "a.lrn", "-x"}, "unknown option -x"},
+        // what the words given hold reaches the terminal escaped
+        UsageCase{{"transpose", "a.lrn", "1\x1b]0;x\x07"}, "not 1\\x1b]0;x\\x07\n"},
+        UsageCase{{"frob\x1b[2J"}, "unknown command frob\\x1b[2J\n"},
+        UsageCase{{"transpose", "a.lrn", "2", "--track", "1"}, "unknown option --track"},
+        // the scores
+        UsageCase{{"musicxml"}, "missing SONG.lrn"}, UsageCase{{"musicxml", "-"}, "needs -o OUT"},
+        UsageCase{{"abc", "-"}, "needs -o OUT"},
+        UsageCase{{"abc", "a.lrn", "--repeat", "2"}, "unknown option --repeat"}));
 
 // The forms of options every command reads alike; the MIDI file shows each took effect.
 class CliOptionForms : public CliTest, public ::testing::WithParamInterface<Args> {};
@@ -582,7 +617,8 @@ TEST_F(CliTest, HelpOfEveryCommand) {
     EXPECT_TRUE(r.out.starts_with("Usage: lyrane COMMAND")) << r.out;
     for (const char* text : {"-o -", "Exit status", "standard input", "--version"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
-    for (const char* command : {"smf", "pdb", "check", "play", "render"}) {
+    for (const char* command :
+         {"smf", "pdb", "musicxml", "abc", "import", "transpose", "check", "play", "render"}) {
         const Outcome own = Run({command, "--help"});
         EXPECT_EQ(own.status, 0);
         EXPECT_TRUE(own.out.starts_with(std::string("Usage: lyrane ") + command + " ")) << own.out;
@@ -646,17 +682,21 @@ TEST_F(CliTest, AFailedWriteOnStandardOutputIsAFileError) {
     }
 }
 
-// smf, pdb and check never load the synthesizer or any audio library; render does.
+// The song commands never load the synthesizer or any audio library; render does.
 TEST_F(CliTest, OnlyPlayAndRenderLoadAudioLibraries) {
     Song("a.lrn", SongText({}, "0", "120", {"c496"}));
+    ASSERT_EQ(Run({"smf", "a.lrn", "-o", "b.mid"}).status, 0);
     auto loaded = [&](const Args& args) {
         return test::RunProgram(LYRANE_CLI, args,
                                 {.directory = m_dir, .environment = {"LD_DEBUG=files"}})
             .err;
     };
     for (const Args& args : {Args{"smf", "a.lrn"}, Args{"pdb", "a.lrn"}, Args{"check", "a.lrn"},
+                             Args{"musicxml", "a.lrn"}, Args{"abc", "a.lrn"},
+                             Args{"import", "b.mid"}, Args{"transpose", "a.lrn", "2"},
                              Args{"--help"}, Args{"render", "a.lrn", "-o", "x.mp3"}}) {
         const std::string libraries = loaded(args);
+        EXPECT_NE(libraries.find("calling init"), std::string::npos) << args[0];  // it did list
         for (const char* library : {"libfluidsynth", "libsndfile", "libpulse", "lyrane-playback"})
             EXPECT_EQ(libraries.find(library), std::string::npos) << args[0] << " " << library;
     }

@@ -16,6 +16,8 @@ for page in "$@"; do
 done
 # lyrane's page tells every command with its options, as the program does.
 text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$1" 2>/dev/null)
-for usage in "lyrane render SONG.lrn [-o OUT] [--repeat N]" "--max-minutes=N" "lyrane check SONG.lrn..."; do
+for usage in "lyrane render SONG.lrn [-o OUT] [--repeat N]" "--max-minutes=N" "lyrane check SONG.lrn..." \
+    "lyrane import SONG.mid [-o OUT] [--track N] [--channel N]" "lyrane transpose SONG.lrn N" \
+    "lyrane musicxml SONG.lrn" "lyrane abc SONG.lrn" "--octaves"; do
     grep -qF -- "$usage" <<<"$text" || { echo "$1: no $usage"; exit 1; }
 done

@@ -10,8 +10,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -31,6 +33,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ShiftJis.h"
+#include "platform/TransposeDialog.h"
 #include "platform/WindowFilters.h"
 #include "song/Messages.h"
 
@@ -128,6 +131,7 @@ private slots:
     void realMessageBoxAnswers_data();
     void realMessageBoxAnswers();
     void realSaveDialogCompletesTheName();
+    void realTransposeDialogByKeys();
     void realFileDialogsGiveBackTheBytesOfTheirNames_data();
     void realFileDialogsGiveBackTheBytesOfTheirNames();
 };
@@ -825,6 +829,80 @@ void PlatformTest::realSaveDialogCompletesTheName() {
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("tune.lrn")));
     QCOMPARE(shownFilter, QStringLiteral("lyrane(*.lrn) (*.lrn)"));
+}
+
+void PlatformTest::realTransposeDialogByKeys() {
+    // The dialog as a user meets it: the amount typed, the unit and the direction by
+    // their access keys, Enter to confirm, Escape to cancel; it shows the last choice
+    // confirmed.
+    QtDialogs dialogs;
+    struct Shown {
+        QString what;
+        int amount = 0;
+        bool octaves = false;
+        bool down = false;
+        int maximum = 0;
+    };
+    auto answer = [](Shown& shown, std::function<void(QWidget*)> keys) {
+        auto* step = new std::function<void()>;
+        *step = [&shown, keys, step] {
+            auto* dialog = qobject_cast<TransposeDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !QTest::qWaitForWindowActive(dialog, 100)) {
+                QTimer::singleShot(10, *step);  // not open yet
+                return;
+            }
+            delete step;
+            shown = {dialog->What->text(), dialog->Amount->value(), dialog->Octaves->isChecked(),
+                     dialog->Down->isChecked(), dialog->Amount->maximum()};
+            keys(dialog);
+        };
+        QTimer::singleShot(0, *step);
+    };
+    auto focused = [](QWidget* dialog) {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+    };
+
+    // A button's access key clicks it as a short animation, so each is waited for.
+    auto press = [&](QWidget* dialog, Qt::Key key, QRadioButton* button) {
+        QTest::keyClick(focused(dialog), key, Qt::AltModifier);
+        QTRY_VERIFY(button->isChecked());
+    };
+
+    Shown first;
+    answer(first, [&](QWidget* dialog) {
+        auto* d = static_cast<TransposeDialog*>(dialog);
+        QTest::keyClicks(focused(dialog), "2");  // over the amount, which is selected
+        press(dialog, Qt::Key_O, d->Octaves);
+        press(dialog, Qt::Key_D, d->Down);
+        QTest::keyClick(focused(dialog), Qt::Key_Return);
+    });
+    QCOMPARE(dialogs.transposeBy({true}), std::optional<int>(-24));
+    QCOMPARE(first.what, QStringLiteral("Moves the notes of the selection."));
+    QCOMPARE(first.amount, 1);
+    QVERIFY(!first.octaves && !first.down);
+    QCOMPARE(first.maximum, TransposeDialog::kMaxSemitones);
+
+    Shown second;
+    answer(second, [&](QWidget* dialog) { QTest::keyClick(focused(dialog), Qt::Key_Escape); });
+    QCOMPARE(dialogs.transposeBy({false}), std::optional<int>());
+    QCOMPARE(second.what, QStringLiteral("Moves every note of the song."));
+    QCOMPARE(second.amount, 2);
+    QVERIFY(second.octaves && second.down);
+    QCOMPARE(second.maximum, TransposeDialog::kMaxOctaves);
+
+    // Back to semitones and up: the amount may go as far as a note can move.
+    Shown third;
+    answer(third, [&](QWidget* dialog) {
+        auto* d = static_cast<TransposeDialog*>(dialog);
+        press(dialog, Qt::Key_S, d->Semitones);
+        press(dialog, Qt::Key_U, d->Up);
+        QTest::keyClick(focused(dialog), Qt::Key_A, Qt::AltModifier);  // to the amount
+        QTest::keyClick(focused(dialog), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(dialog), "118");
+        QTest::keyClick(focused(dialog), Qt::Key_Return);
+    });
+    QCOMPARE(dialogs.transposeBy({false}), std::optional<int>(118));
+    QCOMPARE(third.amount, 2);  // the cancelled showing changed nothing
 }
 
 namespace {

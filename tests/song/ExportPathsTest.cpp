@@ -59,5 +59,13 @@ TEST(ExportPath, TakesAnyExtension) {
     EXPECT_EQ(ExportPath("/songs/tune.wav", ".wav"), "/songs/tune.wav.wav");
 }
 
+TEST(ExportPath, OfTheScoresByTheSameRule) {
+    EXPECT_EQ(MusicXmlPath("/songs/tune.lrn"), "/songs/tune.musicxml");
+    EXPECT_EQ(AbcPath("/songs/tune.lrn"), "/songs/tune.abc");
+    EXPECT_EQ(AbcPath("sub/ab"), "sub/ab.abc");
+    EXPECT_EQ(AbcPath("x.abc"), "x.abc.abc");  // never the song itself
+    EXPECT_EQ(AbcPath("x.ABC"), "x.ABC.abc");
+}
+
 }  // namespace
 }  // namespace lyrane

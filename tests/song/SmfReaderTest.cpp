@@ -11,6 +11,7 @@
 namespace lyrane {
 namespace {
 
+using test::Cut;
 using test::Hex;
 using test::SmfFile;
 
@@ -114,11 +115,6 @@ TEST_P(SmfReaderFailure, SaysWhatAndWhere) {
 // event byte is at offset 22.
 std::vector<std::uint8_t> OneTrack(const std::string& events) {
     return SmfFile(0, 96, {events});
-}
-
-std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,4 +50,10 @@ inline std::vector<std::uint8_t> SmfFile(int format, int division,
     return bytes;
 }
 
+// The first size bytes of a file: a file that ends early.
+inline std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
 }  // namespace lyrane::test
