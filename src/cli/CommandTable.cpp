@@ -83,7 +83,7 @@ const Command kCommands[] = {
      "Moves every note of the song N semitones up, or down for a negative N (\"-3\"),\n"
      "or with --octaves N octaves. Only the note names change: lengths, rests,\n"
      "comments, blanks and lines stay byte for byte. Writes the song to OUT, by\n"
-     "default back into SONG (with \"-\" as SONG: to standard output).\n"
+     "default to standard output (SONG itself is only rewritten with -o SONG).\n"
      "Refuses, writing nothing, when a note would leave C0 to b9 or land on c1 (which\n"
      "reads as a rest), and names each such note as FILE:LINE:COLUMN: ...: TOKEN.\n",
      RunTranspose,

@@ -169,10 +169,11 @@ int RunTranspose(const Command& command, const Arguments& args) {
                                        std::string(octaves ? "octaves" : "semitones") + " from -" +
                                        std::to_string(limit) + " to " + std::to_string(limit) +
                                        ", not " + amountText);
-    // By default the song is transposed where it is: a transpose is undone by the
-    // opposite one, and a refused one writes nothing.
+    // By default the transposed song goes to standard output, as a filter's does: the
+    // song file is only rewritten when -o names it, so nothing is lost by a slip.
     const std::string& song = args.operands[0];
-    const std::string out = args.has(Option::Output) ? args.text(Option::Output) : song;
+    const std::string out =
+        args.has(Option::Output) ? args.text(Option::Output) : std::string(kStandardStream);
 
     LoadResult loaded = LoadSong(song);
     if (!loaded.song) return loaded.status;

@@ -355,9 +355,14 @@ TEST_F(CliMelodyTest, TransposeChangesTheNoteNamesAndNothingElse) {
     }
 }
 
-TEST_F(CliMelodyTest, TransposeInPlaceOrOnTheStreamsAndItsNumberAnywhere) {
+TEST_F(CliMelodyTest, TransposeToStandardOutputInPlaceOrAFileAndItsNumberAnywhere) {
     File("s.lrn", SongText({}, "0", "120", {"c496 e496"}));
-    const Outcome r = Run({"transpose", "s.lrn", "1"});
+    // Without -o the song file is left alone and the result goes to standard output.
+    const Outcome shown = Run({"transpose", "s.lrn", "1"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, SongText({}, "0", "120", {"C496 f496"}));
+    EXPECT_EQ(Read("s.lrn"), SongText({}, "0", "120", {"c496 e496"}));
+    const Outcome r = Run({"transpose", "s.lrn", "1", "-o", "s.lrn"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, Saved("s.lrn"));
     EXPECT_EQ(Read("s.lrn"), SongText({}, "0", "120", {"C496 f496"}));
