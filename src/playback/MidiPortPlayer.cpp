@@ -3,13 +3,13 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
+#include "song/BoundedReader.h"
 #include "song/Messages.h"
 
 namespace lyrane {
@@ -24,15 +24,6 @@ constexpr std::chrono::milliseconds kLongestSleep{50};
 
 std::string Reason(const std::string& path) {
     return path + ": " + std::strerror(errno);
-}
-
-Bytes ReadWholeFile(const std::string& path) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MediaPlayerError(Reason(path));
-    Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw MediaPlayerError(Reason(path));
-    return bytes;
 }
 
 }  // namespace
@@ -60,7 +51,11 @@ void MidiPortPlayer::open() {
         abandonLocked();
         m_schedule.reset();
     }
-    load(ReadWholeFile(m_fileName));
+    // Read within a bound, as the built-in player reads: a device or a huge file named
+    // as the song cannot take all the memory.
+    auto image = ReadWholeFile<Bytes>(m_fileName, kMaxMidiFileSize);
+    if (!image) throw MediaPlayerError(Reason(m_fileName));
+    load(std::move(*image));
 }
 
 void MidiPortPlayer::load(Bytes image) {
