@@ -102,8 +102,8 @@ void MidiOutputMenu::refresh() {
         // 1 to 9 and 0 for the tenth, each its access key, as the recent songs have.
         const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1)
                                      : (i == 9 ? QStringLiteral("1&0") : QString::number(i + 1));
-        QAction* item = MIDIOutputU1->addAction(number + QLatin1Char(' ') +
-                                                Caption(m_listed[i].name));
+        QAction* item =
+            MIDIOutputU1->addAction(number + QLatin1Char(' ') + Caption(m_listed[i].name));
         item->setObjectName(QStringLiteral("MidiPort%1").arg(i + 1));
         item->setCheckable(true);
         m_group->addAction(item);
@@ -132,8 +132,8 @@ void MidiOutputMenu::choose(const std::optional<MidiPort>& port) {
             m_form.messages().warning(MidiPortFailureMessage(chosen.error().failure),
                                       chosen.error().reason);
         } else {
-            QSettings().setValue(kOutputKey,
-                                 QString::fromStdString(MidiPortNameToRemember(*m_outputs->port())));
+            QSettings().setValue(
+                kOutputKey, QString::fromStdString(MidiPortNameToRemember(*m_outputs->port())));
         }
     }
     check();

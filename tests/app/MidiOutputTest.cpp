@@ -51,7 +51,6 @@ std::vector<ExpectedMidi> ThreeEighths(double stretch = 1) {
             {150 * stretch, "b0 7b 00"}};
 }
 
-
 }  // namespace
 
 class MidiOutputTest : public QObject {
@@ -111,9 +110,8 @@ void MidiOutputTest::chooseSynth(TestWindow& w) {
     MidiOutputMenu& menu = w.form->midiOutputMenu();
     menu.refresh();
     const auto& listed = menu.listed();
-    const auto at = std::find_if(listed.begin(), listed.end(), [&](const MidiPort& p) {
-        return p.name == m_synth->portName();
-    });
+    const auto at = std::find_if(listed.begin(), listed.end(),
+                                 [&](const MidiPort& p) { return p.name == m_synth->portName(); });
     QVERIFY(at != listed.end());
     QVERIFY(at - listed.begin() < 9);
     w.chooseFromSongMenu({Qt::Key_U, Qt::Key(Qt::Key_1 + (at - listed.begin()))});
@@ -209,8 +207,8 @@ void MidiOutputTest::stopEndsTheSoundingNoteAtOnce() {
     w.key(&w.memo(), Qt::Key_F6);
     const TimeBase stopped{test::MsOf(before), test::MsOf(JackMidiReceiver::Now())};
     QVERIFY(m_synth->waitFor(2));
-    const std::string off = test::ArrivalMismatches(received(), 0, stopped,
-                                                    {{0, "80 32 40"}, {0, "b0 7b 00"}});
+    const std::string off =
+        test::ArrivalMismatches(received(), 0, stopped, {{0, "80 32 40"}, {0, "b0 7b 00"}});
     QVERIFY2(off.empty(), off.c_str());
     // The ended playback is counted, and the series is over: nothing follows.
     QTRY_COMPARE(w.form->playCountForTest(), 1);
@@ -286,10 +284,10 @@ void MidiOutputTest::followAdvancesWithThePort() {
     QCOMPARE(noteOns.size(), std::size_t(4));
     for (std::size_t i = 0; i < noteOns.size(); ++i) {
         const double late = test::MsOf(when[i]) - test::MsOf(noteOns[i]);
-        QVERIFY2(late > -test::kArrivalToleranceMs && late < 50,
-                 qPrintable(QStringLiteral("note %1 highlighted %2 ms after it sounded")
-                                .arg(i)
-                                .arg(late)));
+        QVERIFY2(
+            late > -test::kArrivalToleranceMs && late < 50,
+            qPrintable(
+                QStringLiteral("note %1 highlighted %2 ms after it sounded").arg(i).arg(late)));
     }
 }
 
@@ -302,8 +300,7 @@ void MidiOutputTest::auditionOnThePort() {
     // A typed note is heard on a channel of its own, the sixteenth, for a short while.
     w.type(&w.memo(), "e4 ");
     QVERIFY(m_synth->waitFor(3, std::chrono::milliseconds(2000)));
-    const std::string heard =
-        arrivals(0, {{0, "cf 05"}, {0, "9f 34 60"}, {250, "8f 34 40"}});
+    const std::string heard = arrivals(0, {{0, "cf 05"}, {0, "9f 34 60"}, {250, "8f 34 40"}});
     QVERIFY2(heard.empty(), heard.c_str());
 }
 

@@ -65,9 +65,9 @@ TEST_F(CliPortTest, PlaysTheSeriesOnThePortAsTheSongTimesIt) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<ExpectedMidi> playback = {
-        {0, "b0 79 00"},   {0, "c0 05"},      {0, "90 30 60"},   {100, "80 30 40"},
-        {200, "90 34 60"}, {225, "80 34 40"}, {225, "90 34 60"}, {250, "80 34 40"},
-        {250, "b0 7b 00"},
+        {0, "b0 79 00"},   {0, "c0 05"},      {0, "90 30 60"},
+        {100, "80 30 40"}, {200, "90 34 60"}, {225, "80 34 40"},
+        {225, "90 34 60"}, {250, "80 34 40"}, {250, "b0 7b 00"},
     };
     const auto got = synth.received();
     ASSERT_EQ(got.size(), 2 * playback.size());
@@ -150,7 +150,8 @@ TEST_F(CliPortTest, ListsThePortsOneALineAsTheyAreTyped) {
     EXPECT_EQ(none.out, "");
     if (!HasAlsaSequencer()) {
         EXPECT_EQ(none.status, 3);
-        EXPECT_EQ(none.err, "lyrane play: JACK: no server \"lyrane-nobody\" is running\n" + kNoAlsa);
+        EXPECT_EQ(none.err,
+                  "lyrane play: JACK: no server \"lyrane-nobody\" is running\n" + kNoAlsa);
     }
 }
 
