@@ -29,6 +29,7 @@ class EventColours;
 class FileDropFilter;
 class MemorySongWindow;
 class MenuKeyFilter;
+class MidiOutputMenu;
 class ProblemMarks;
 class ProblemsWindow;
 class RecentSongs;
@@ -208,6 +209,8 @@ public:
     void PlayFromCaret();
     void PlaySelection();
     PlaybackTools& playbackTools() { return *m_playbackTools; }
+    // Where Play sends the song (MidiOutputMenu.cpp), below the practice items.
+    MidiOutputMenu& midiOutputMenu() { return *m_midiOutputMenu; }
 
     // Read access for tests.
     const std::string& songFileName() const { return SongFileName; }
@@ -257,7 +260,8 @@ private:
     EventColours* m_eventColours = nullptr;
     ProblemsWindow* m_problemsWindow = nullptr;
     RecentSongs* m_recentSongs = nullptr;
-    PlaybackTools* m_playbackTools = nullptr;  // a child of the window
+    PlaybackTools* m_playbackTools = nullptr;    // a child of the window
+    MidiOutputMenu* m_midiOutputMenu = nullptr;  // a child of the window
 
     std::string SongFileName;    // the current song file; empty when never saved or opened
     std::int32_t playCount = 0;  // playbacks finished since the last Play

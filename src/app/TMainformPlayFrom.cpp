@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/MidiOutputMenu.h"
 #include "app/PlaybackTools.h"
 #include "app/TMainform.h"
 #include "song/Messages.h"
@@ -18,6 +19,7 @@ namespace lyrane {
 void TMainform::buildPlaybackMenu() {
     m_playbackTools = new PlaybackTools(*this);
     m_playbackTools->buildMenu(SongS1);
+    m_midiOutputMenu = new MidiOutputMenu(*this, SongS1, m_playbackTools->N6);
 }
 
 void TMainform::wirePlayback() {

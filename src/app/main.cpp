@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
         std::fputs("Try 'lyrane-win --help' for more information.\n", stderr);
         return 2;
     }
-    // The program's settings (recent songs, follow, practice tempo, audition, the roll's
-    // place) live in ~/.config/lyrane/lyrane-win.conf.
+    // The program's settings (recent songs, follow, practice tempo, audition, the MIDI
+    // output, the roll's place) live in ~/.config/lyrane/lyrane-win.conf.
     QCoreApplication::setOrganizationName(QStringLiteral("lyrane"));
     QCoreApplication::setApplicationName(QStringLiteral("lyrane-win"));
     // An exception out of start-up is shown in the same box as one out of a handler,
@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
                              {.restart = [] { return StartSynthesizer(); }, .requireSound = true});
         TMainform Mainform(dialogs, player);
         // Exit ends the process at once, with the audio thread still running: it must
-        // not post notifications while the process takes itself down.
+        // not post notifications while the process takes itself down, and a MIDI port in
+        // use must hear the end of the notes still sounding there.
         Mainform.setExitFunction([&player](int exitStatus) {
-            player.fluidPlayer().setPlaybackEnded(nullptr);
+            player.prepareForExit();
             std::exit(exitStatus);
         });
         dialogs.setParent(&Mainform);

@@ -102,14 +102,20 @@ const Command kCommands[] = {
      RunCheck},
     {"play",
      "SONG.lrn",
+     0,  // none with --list-ports; RunPlay counts them
      1,
-     1,
-     {Option::Repeat, Option::Soundfont},
-     "play the song on the audio output",
+     {Option::Repeat, Option::Soundfont, Option::Port, Option::ListPorts},
+     "play the song on the audio output or a MIDI port",
      "Plays the song N times in a row, as the window's Play does, and returns when it\n"
      "is done; Ctrl+C stops it (exit status 130). Sound goes to PulseAudio (or\n"
      "PipeWire) or ALSA; with no audio device it plays silently in real time. The\n"
      "soundfont: PATH, else $LYRANE_SOUNDFONT, else Debian's General MIDI soundfont.\n"
+     "With --port the song goes to the MIDI port of another synthesizer instead (JACK\n"
+     "MIDI or the ALSA sequencer), which makes the sound; no note is left sounding\n"
+     "there when the series ends or Ctrl+C stops it. A port that cannot be opened is\n"
+     "exit status 3, with the reason. \"lyrane play --list-ports\" prints the name of\n"
+     "each port, one a line, JACK's first, and on standard error each MIDI system that\n"
+     "has none and why (exit status 3 when no port is found for such a reason).\n"
      "Refuses what Export to SMF refuses.\n",
      RunPlay},
     {"render",

@@ -18,6 +18,10 @@ constexpr OptionEntry kOptions[] = {
      "play the song N times in a row (default 1)"},
     {Option::Soundfont, '\0', "soundfont", ValueKind::Path, "PATH",
      "the General MIDI soundfont to play with"},
+    {Option::Port, '\0', "port", ValueKind::Name, "NAME",
+     "send to the MIDI port NAME, or the only one it begins"},
+    {Option::ListPorts, '\0', "list-ports", ValueKind::None, "",
+     "list the MIDI ports a song can be sent to, and exit"},
     {Option::MaxMinutes, '\0', "max-minutes", ValueKind::Minutes, "N",
      "refuse a song that plays longer than N minutes (default 60)"},
     {Option::Track, '\0', "track", ValueKind::Count, "N",
@@ -66,6 +70,7 @@ std::optional<std::int64_t> ReadValue(const OptionEntry& entry, const std::strin
     switch (entry.kind) {
         case ValueKind::None:
         case ValueKind::Path:
+        case ValueKind::Name:
             break;
         case ValueKind::Count:
             number = WholeNumber(value, 1, std::numeric_limits<std::int32_t>::max());

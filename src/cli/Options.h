@@ -23,13 +23,16 @@ enum class Option : std::uint8_t {
     Track,
     Channel,
     Octaves,
+    Port,
+    ListPorts,
 };
-inline constexpr std::size_t kOptionCount = 8;
+inline constexpr std::size_t kOptionCount = 10;
 
 // What an option's value has to be.
 enum class ValueKind : std::uint8_t {
     None,     // a flag
     Path,     // a file name, not empty
+    Name,     // a name of something else, not empty
     Count,    // a whole number from 1 to 2147483647
     Minutes,  // a whole number of minutes from 1 to kMaxMinutes
     Channel,  // a MIDI channel, 1 to 16

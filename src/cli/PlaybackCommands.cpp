@@ -112,6 +112,13 @@ extern "C" void SayForModule(const char* context, const char* text) {
     PrintMessage(context, text);
 }
 
+// A port's name as it is typed after --port; a byte that would drive the terminal
+// (none in the names MIDI systems give) escaped as messages escape it.
+extern "C" void ListForModule(const char* name) {
+    const std::string line = ForTerminal(name) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
 LyranePlaybackRequest RequestFor(const Image& image, const Arguments& args) {
     LyranePlaybackRequest request{};
     request.version = kPlaybackModuleVersion;
@@ -119,10 +126,12 @@ LyranePlaybackRequest RequestFor(const Image& image, const Arguments& args) {
     request.imageSize = image.bytes->size();
     request.playbacks = static_cast<std::int32_t>(args.number(Option::Repeat, 1));
     request.soundfont = args.text(Option::Soundfont).c_str();
+    request.port = args.text(Option::Port).c_str();
     request.name = image.name.c_str();
     request.outputFd = -1;
     request.outputName = "";
     request.message = &SayForModule;
+    request.listed = &ListForModule;
     return request;
 }
 
@@ -158,7 +167,24 @@ bool SendToStandardOutput(int fd) {
 
 }  // namespace
 
-int RunPlay(const Command&, const Arguments& args) {
+int RunPlay(const Command& command, const Arguments& args) {
+    if (args.has(Option::ListPorts)) {
+        // The list alone: a song or a choice of output beside it would be ignored.
+        if (!args.operands.empty() || args.has(Option::Repeat) || args.has(Option::Soundfont) ||
+            args.has(Option::Port))
+            return UsageError(command, "--list-ports takes no song and no other option");
+        const LyranePlaybackEntry list = LoadEntry(kListPortsEntry);
+        if (list == nullptr) return kFileError;
+        LyranePlaybackRequest request{};
+        request.version = kPlaybackModuleVersion;
+        request.message = &SayForModule;
+        request.listed = &ListForModule;
+        return list(&request);
+    }
+    if (args.operands.empty()) return UsageError(command, "missing SONG.lrn");
+    // The soundfont is the built-in synthesizer's; the other synthesizer has its own.
+    if (args.has(Option::Port) && args.has(Option::Soundfont))
+        return UsageError(command, "--port and --soundfont do not go together");
     const Image image = LoadImage(args.operands[0]);
     if (!image.bytes) return image.status;
     const LyranePlaybackEntry play = LoadEntry(kPlayEntry);

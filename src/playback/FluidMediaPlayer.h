@@ -35,10 +35,8 @@ struct FluidMediaPlayerOptions {
 // Position: after open() and rewind() the start; after stop() where it stopped; after a
 // playback ran to its end the start again. Loading another song or rewinding during a
 // playback abandons it without a notification.
-class FluidMediaPlayer : public MediaPlayer, private RenderClient {
+class FluidMediaPlayer : public ThreadedMediaPlayer, private RenderClient {
 public:
-    using PlaybackId = std::uint64_t;
-
     // The synthesizer may still be starting; the first open() waits for it.
     explicit FluidMediaPlayer(SynthesizerStart synthesizer, FluidMediaPlayerOptions options = {});
     ~FluidMediaPlayer() override;
@@ -56,12 +54,9 @@ public:
 
     void load(Bytes image) override;
 
-    // Called on the audio thread with the id of each ended playback, also of one that a
-    // later play() or open() has made stale; the listener checks with isLatestPlayback
-    // on its own thread. Replaces setNotify's callback.
-    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded);
-    // Whether id names the playback last started and nothing was loaded since.
-    bool isLatestPlayback(PlaybackId id) const { return id == m_playback.load(); }
+    // Called on the audio thread.
+    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) override;
+    bool isLatestPlayback(PlaybackId id) const override { return id == m_playback.load(); }
     bool loaded() const;
 
     // Note-ons handed to the synthesizer since the player was made (for measuring).

@@ -10,6 +10,8 @@
 
 namespace lyrane {
 
+class PlaybackOutputs;
+
 // Raised by a media player that cannot do what it was asked: a file it cannot
 // load, Play with nothing loaded. Its text says what failed (a path, a reason).
 class MediaPlayerError : public std::runtime_error {
@@ -54,6 +56,25 @@ public:
     // Sounds one note briefly with the given program (0 to 127), beside whatever
     // plays: for hearing a note as it is typed.
     virtual void audition(int note, int program) = 0;
+
+    // The outputs this player can send the song to, to choose from; none for a player
+    // of one output.
+    virtual PlaybackOutputs* outputs() { return nullptr; }
+};
+
+// A media player that tells of each ended playback from a thread of its own, by the
+// playback's id: the listener, on its own thread, asks whether that playback is still
+// the latest (a later Play or load makes a notification on its way stale).
+class ThreadedMediaPlayer : public MediaPlayer {
+public:
+    using PlaybackId = std::uint64_t;
+
+    // Called on the player's thread with the id of each ended playback, also of a stale
+    // one. Replaces setNotify's callback. Waits for a call in progress, so it must not be
+    // called from inside one.
+    virtual void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) = 0;
+    // Whether id names the playback last started and nothing was loaded since.
+    virtual bool isLatestPlayback(PlaybackId id) const = 0;
 };
 
 }  // namespace lyrane

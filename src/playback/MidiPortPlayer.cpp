@@ -100,8 +100,7 @@ void MidiPortPlayer::rewind() {
 
 void MidiPortPlayer::stop() {
     std::lock_guard lock(m_lock);
-    if (!m_schedule) throw MediaPlayerError(kNotOpen);
-    if (!m_playing) return;
+    if (!m_schedule || !m_playing) return;
     endLocked(true);
     m_wake.notify_all();
 }

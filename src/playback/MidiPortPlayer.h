@@ -35,10 +35,8 @@ namespace lyrane {
 // note still sounding and All Notes Off on the song's channels, so no note hangs on the
 // other synthesizer. A playback that goes on from a stop begins with the notes that
 // start there; the note cut short is not struck again.
-class MidiPortPlayer : public MediaPlayer {
+class MidiPortPlayer : public ThreadedMediaPlayer {
 public:
-    using PlaybackId = std::uint64_t;
-
     explicit MidiPortPlayer(std::unique_ptr<MidiOutput> output);
     ~MidiPortPlayer() override;  // not from inside its own notification
     MidiPortPlayer(const MidiPortPlayer&) = delete;
@@ -50,6 +48,7 @@ public:
     // Also refuses once the port is lost (its JACK server stopped).
     void play() override;
     void rewind() override;
+    // With nothing loaded or nothing playing it does nothing.
     void stop() override;
     // Called on the player's thread for each ended playback that is still the latest.
     void setNotify(std::function<void()> onNotify) override;
@@ -60,13 +59,13 @@ public:
     // Sends a short note on a channel of its own (the sixteenth) to the port.
     void audition(int note, int program) override;
 
-    // Called on the player's thread with the id of each ended playback, also of one that
-    // a later play() or load() has made stale; the listener checks with
-    // isLatestPlayback on its own thread. Replaces setNotify's callback. Waits for a
-    // call in progress, so it must not be called from inside one.
-    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded);
-    bool isLatestPlayback(PlaybackId id) const { return id == m_playback.load(); }
+    // Called on the player's thread.
+    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) override;
+    bool isLatestPlayback(PlaybackId id) const override { return id == m_playback.load(); }
     bool loaded() const;
+    // Whether the way to the port is gone for good (its JACK server stopped): a playback
+    // then ends early, and Play refuses.
+    bool lost() const { return m_output->lost(); }
 
     const MidiPort& port() const { return m_output->port(); }
     // The tick of the loaded file that the song has reached: where a playback is, or

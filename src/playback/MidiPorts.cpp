@@ -211,6 +211,23 @@ std::expected<std::size_t, MidiPortError> FindMidiPort(std::span<const MidiPort>
         MidiPortError{MidiPortFailure::AmbiguousName, quoted + " begins " + Joined(names, ", ")});
 }
 
+std::string MidiPortNameToRemember(const MidiPort& port) {
+    if (port.system != MidiSystem::AlsaSequencer) return port.name;
+    // " CLIENT:PORT" at the end: a blank, digits, a colon, digits.
+    const std::string_view name = port.name;
+    const std::size_t blank = name.rfind(' ');
+    if (blank == std::string_view::npos || blank == 0) return port.name;
+    const std::string_view address = name.substr(blank + 1);
+    const std::size_t colon = address.find(':');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (colon == std::string_view::npos || !digits(address.substr(0, colon)) ||
+        !digits(address.substr(colon + 1)))
+        return port.name;
+    return std::string(name.substr(0, blank));
+}
+
 MidiPortList ListMidiPorts() {
     Quiet quiet;
     MidiPortList list;

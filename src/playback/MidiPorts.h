@@ -54,6 +54,13 @@ struct MidiPortError {
 std::expected<std::size_t, MidiPortError> FindMidiPort(std::span<const MidiPort> ports,
                                                        std::string_view name);
 
+// The name to remember a port by from one run to the next: an ALSA sequencer port's
+// without the client and port numbers at its end ("Midi Through:Midi Through Port-0" of
+// "Midi Through:Midi Through Port-0 14:0"), which the sequencer gives out afresh as
+// clients come; FindMidiPort finds the port by it as a beginning. A JACK port's name
+// whole.
+std::string MidiPortNameToRemember(const MidiPort& port);
+
 class JackWatch;
 
 // A connection to one port. Messages go out at once, in the order sent; one caller at

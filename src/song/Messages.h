@@ -67,5 +67,7 @@ inline constexpr std::string_view kMidiPortNotFound = "MIDIポートが見つか
 inline constexpr std::string_view kMidiPortAmbiguous = "その名前で始まるMIDIポートが複数あります";
 inline constexpr std::string_view kMidiPortOpenFailed = "MIDIポートを開けません";
 inline constexpr std::string_view kMidiPortLost = "MIDIポートとの接続が切れました";
+// The port chosen in an earlier run is not there: the built-in synthesizer plays.
+inline constexpr std::string_view kMidiOutputBuiltIn = "内蔵シンセサイザーで演奏します";
 
 }  // namespace lyrane::msg

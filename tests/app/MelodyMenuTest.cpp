@@ -50,30 +50,9 @@ const std::vector<std::uint8_t> kAir = test::SmfFile(
     {"00 FF 03 03 41 69 72 00 C0 28 00 FF 51 03 07 A1 20"
      " 00 90 30 40 60 80 30 40 00 90 34 40 60 80 34 40 60 90 37 40 60 80 37 40 00 FF 2F 00"});
 
-// The main window active again, its control with the focus again. (The offscreen
-// platform activates a menu only once it has closed, and leaves it so; a desktop
-// gives the activation back.)
-void BackToTheWindow(TestWindow& w) {
-    if (QApplication::activeWindow() != w.form.get()) {
-        w.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    }
-    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
-}
-
-// Chooses an item of the Song menu as a user does: Alt+S, then its access key, in the
-// window's focused control.
+// Chooses an item of the Song menu as a user does: Alt+S, then its access key.
 void ChooseFromSongMenu(TestWindow& w, Qt::Key key) {
-    BackToTheWindow(w);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(w.form->SongS1->isVisible());
-    QTest::keyClick(w.form->SongS1, key);
-    QTRY_VERIFY(!w.form->SongS1->isVisible());
-    // The platform's late activation of the closed menu comes within milliseconds, if
-    // at all.
-    [[maybe_unused]] const bool late =
-        QTest::qWaitFor([&] { return QApplication::activeWindow() != w.form.get(); }, 200);
-    BackToTheWindow(w);
+    w.chooseFromSongMenu({key});
 }
 
 bool UndoOffered(TestWindow& w) {

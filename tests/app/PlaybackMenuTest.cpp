@@ -11,6 +11,7 @@
 #include <QTest>
 #include <set>
 
+#include "app/MidiOutputMenu.h"
 #include "platform/QtMediaPlayer.h"
 #include "platform/QtTestMain.h"
 #include "song/Messages.h"
@@ -94,6 +95,7 @@ void PlaybackMenuTest::menuItems() {
         {"FollowPlaybackF1", "Follow Playback(&F)", "", true, true},
         {"", "Practice Tempo: 100 %(&T)", "", false, false},
         {"AuditionA1", "Audition Typed Notes(&A)", "", true, false},
+        {"MIDIOutputU1Item", "MIDI Output(&U)", "", false, false},
         {"N6", "", "", false, false},
         {"PianoRollR1", "Piano Roll(&R)", "", false, false},
     };
@@ -116,6 +118,7 @@ void PlaybackMenuTest::menuItems() {
         QVERIFY2(keys.insert(a->text().at(amp + 1).toUpper()).second, qPrintable(a->text()));
     }
     QCOMPARE(items[6]->menu(), w.tools().PracticeTempoT1);
+    QCOMPARE(items[8]->menu(), w.form->midiOutputMenu().MIDIOutputU1);
     QStringList steps;
     QStringList checked;
     for (QAction* step : w.tools().PracticeTempoT1->actions()) {

@@ -41,13 +41,6 @@ QChar AccessKey(const QString& caption) {
     return at >= 0 && at + 1 < caption.size() ? caption[at + 1].toUpper() : QChar();
 }
 
-QStringList Captions(const QMenu* menu) {
-    QStringList out;
-    for (const QAction* a : menu->actions())
-        if (!a->isSeparator()) out << a->text();
-    return out;
-}
-
 }  // namespace
 
 class SongMenuTest : public QObject {
@@ -81,7 +74,7 @@ void SongMenuTest::songMenuItemsAndAccessKeys() {
     QVERIFY(w.show());
     QMenu* song = w.form->SongS1;
     QCOMPARE(song->title(), QStringLiteral("Song(&S)"));
-    const QStringList captions = Captions(song);
+    const QStringList captions = test::MenuCaptions(song);
     const qsizetype problems = captions.indexOf(QStringLiteral("Problems(&B)..."));
     QVERIFY(problems >= 0);
     QCOMPARE(captions.indexOf(QStringLiteral("Recent songs(&N)")), problems + 1);
@@ -191,7 +184,7 @@ void SongMenuTest::recentSongs() {
         w.dialogs->choose(c);
         w.form->SaveAsA1->trigger();  // saved under a new name
         QCOMPARE(w.form->recentSongs().paths(), (std::vector<std::string>{c, b, a}));
-        const QStringList captions = Captions(w.form->RecentSongsN1);
+        const QStringList captions = test::MenuCaptions(w.form->RecentSongsN1);
         QCOMPARE(captions.mid(0, 3),
                  (QStringList{"&1 " + m_dir.filePath("c && d.lrn"), "&2 " + m_dir.filePath("b.lrn"),
                               "&3 " + m_dir.filePath("a.lrn")}));
@@ -282,6 +275,7 @@ void SongMenuTest::helpNamesTheMenuEveryShortcutAndTheCommands() {
                          "lyrane pdb",
                          "lyrane check",
                          "lyrane play",
+                         "--list-ports",
                          "lyrane render",
                          "lyrane musicxml",
                          "lyrane abc",
@@ -290,7 +284,7 @@ void SongMenuTest::helpNamesTheMenuEveryShortcutAndTheCommands() {
                          "LYRANE_SOUNDFONT",
                          "Problems"};
     // Every item of the Song menu, and every shortcut anywhere in the menus.
-    for (const QString& c : Captions(w.form->SongS1)) named << Named(c);
+    for (const QString& c : test::MenuCaptions(w.form->SongS1)) named << Named(c);
     for (QAction* a : w.form->MainMenu1->findChildren<QAction*>())
         if (!a->shortcut().isEmpty()) named << a->shortcut().toString();
     for (const QString& n : named) QVERIFY2(text.contains(n, Qt::CaseInsensitive), qPrintable(n));

@@ -540,6 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"pdb", "a.lrn", "--repeat", "2"}, "unknown option --repeat"},
         UsageCase{{"play", "a.lrn", "-o", "x.wav"}, "unknown option -o"},
         UsageCase{{"play", "a.lrn", "--help=yes"}, "--help takes no value"},
+        UsageCase{{"render", "a.lrn", "--port", "x"}, "unknown option --port"},
+        UsageCase{{"smf", "a.lrn", "--list-ports"}, "unknown option --list-ports"},
         // values missing, empty, or an option where the value was forgotten
         UsageCase{{"smf", "a.lrn", "-o"}, "-o needs a value"},
         UsageCase{{"smf", "a.lrn", "-o", ""}, "-o needs a value"},
@@ -550,6 +552,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "a.lrn", "--soundfont="}, "--soundfont needs a value"},
         UsageCase{{"render", "-o", "", "a.lrn"}, "-o needs a value"},
         UsageCase{{"smf", "a.lrn", "-o", "x", "-o", "y"}, "-o given twice"},
+        UsageCase{{"play", "a.lrn", "--port"}, "--port needs a value"},
+        UsageCase{{"play", "a.lrn", "--port="}, "--port needs a value"},
+        UsageCase{{"play", "--list-ports=yes"}, "--list-ports takes no value"},
+        // the MIDI output: a port and its list
+        UsageCase{{"play", "a.lrn", "--port", "x", "--soundfont", "y.sf2"},
+                  "--port and --soundfont do not go together"},
+        UsageCase{{"play", "--list-ports", "a.lrn"}, "--list-ports takes no song"},
+        UsageCase{{"play", "--list-ports", "--port", "x"}, "--list-ports takes no song"},
+        UsageCase{{"play", "--repeat", "2", "--list-ports"}, "--list-ports takes no song"},
         // counts: whole numbers from 1 up
         UsageCase{{"play", "a.lrn", "--repeat", "-1"}, "--repeat needs a whole number"},
         UsageCase{{"play", "a.lrn", "--repeat=0"}, "--repeat needs a whole number"},
@@ -682,7 +693,8 @@ TEST_F(CliTest, AFailedWriteOnStandardOutputIsAFileError) {
     }
 }
 
-// The song commands never load the synthesizer or any audio library; render does.
+// The song commands never load the synthesizer, any audio library or the MIDI port
+// libraries; render and play do.
 TEST_F(CliTest, OnlyPlayAndRenderLoadAudioLibraries) {
     Song("a.lrn", SongText({}, "0", "120", {"c496"}));
     ASSERT_EQ(Run({"smf", "a.lrn", "-o", "b.mid"}).status, 0);
@@ -697,10 +709,12 @@ TEST_F(CliTest, OnlyPlayAndRenderLoadAudioLibraries) {
                              Args{"--help"}, Args{"render", "a.lrn", "-o", "x.mp3"}}) {
         const std::string libraries = loaded(args);
         EXPECT_NE(libraries.find("calling init"), std::string::npos) << args[0];  // it did list
-        for (const char* library : {"libfluidsynth", "libsndfile", "libpulse", "lyrane-playback"})
+        for (const char* library : {"libfluidsynth", "libsndfile", "libpulse", "librtmidi",
+                                    "libjack", "libasound", "lyrane-playback"})
             EXPECT_EQ(libraries.find(library), std::string::npos) << args[0] << " " << library;
     }
     EXPECT_NE(loaded({"render", "a.lrn", "-o", "x.wav"}).find("libfluidsynth"), std::string::npos);
+    EXPECT_NE(loaded({"play", "--list-ports"}).find("librtmidi"), std::string::npos);
 }
 
 }  // namespace

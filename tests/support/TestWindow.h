@@ -4,15 +4,18 @@
 // a recording media player (or a player the test gives) and a recorded exit; shown and
 // active under the offscreen platform, driven with real key and mouse events.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,14 @@
 #include "support/SongText.h"
 
 namespace lyrane::test {
+
+// The captions of a menu's items, its separators left out.
+inline QStringList MenuCaptions(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator()) out << a->text();
+    return out;
+}
 
 struct TestWindow {
     // On its own recording player, with the program's arguments (and dialogs of the
@@ -106,6 +117,39 @@ struct TestWindow {
         QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &dropped);
         return true;
+    }
+
+    // The main window active again, its control with the focus again. (The offscreen
+    // platform activates a menu only once it has closed, and leaves it so; a desktop
+    // gives the activation back.)
+    void backToTheWindow() {
+        if (QApplication::activeWindow() != form.get()) {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        }
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    }
+    // Chooses from the Song menu as a user does, in the window's focused control: Alt+S,
+    // then the access keys given, each in the menu the key before opened (a submenu's
+    // key, then its item's).
+    void chooseFromSongMenu(std::initializer_list<Qt::Key> keys) {
+        backToTheWindow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(form->SongS1->isVisible());
+        QWidget* menu = form->SongS1;
+        for (Qt::Key key : keys) {
+            QVERIFY(menu != nullptr);
+            QTest::keyClick(menu, key);
+            // A submenu opened, or the menus closed.
+            QTRY_VERIFY(QApplication::activePopupWidget() != menu);
+            menu = QApplication::activePopupWidget();
+        }
+        QTRY_VERIFY(!form->SongS1->isVisible());
+        // The platform's late activation of the closed menu comes within milliseconds, if
+        // at all.
+        [[maybe_unused]] const bool late =
+            QTest::qWaitFor([&] { return QApplication::activeWindow() != form.get(); }, 200);
+        backToTheWindow();
     }
 
     PlaybackTools& tools() { return form->playbackTools(); }

@@ -1,5 +1,5 @@
-// The playback part of `lyrane` (lyrane-playback.so): play and render over the
-// synthesizer, loaded by the program only for these two commands.
+// The playback part of `lyrane` (lyrane-playback.so): play over the synthesizer or to a
+// MIDI port, the port list, and render, loaded by the program only for these.
 #include <pthread.h>
 
 #include <csignal>
@@ -14,6 +14,8 @@
 
 #include "cli/PlaybackModule.h"
 #include "playback/FluidMediaPlayer.h"
+#include "playback/MidiPortPlayer.h"
+#include "playback/MidiPorts.h"
 #include "playback/Renderer.h"
 #include "playback/Repeat.h"
 #include "playback/SoundFile.h"
@@ -70,15 +72,15 @@ private:
     sigset_t m_savedMask{};
 };
 
-// The player's notifications, handed from the audio thread to this one.
+// The player's notifications, handed from its thread to this one.
 class EndedQueue {
 public:
-    void push(FluidMediaPlayer::PlaybackId id) {
+    void push(ThreadedMediaPlayer::PlaybackId id) {
         std::lock_guard lock(m_lock);
         m_ids.push_back(id);
         m_changed.notify_all();
     }
-    std::optional<FluidMediaPlayer::PlaybackId> wait(std::chrono::milliseconds patience) {
+    std::optional<ThreadedMediaPlayer::PlaybackId> wait(std::chrono::milliseconds patience) {
         std::unique_lock lock(m_lock);
         m_changed.wait_for(lock, patience, [this] { return !m_ids.empty(); });
         if (m_ids.empty()) return std::nullopt;
@@ -90,35 +92,24 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<FluidMediaPlayer::PlaybackId> m_ids;
+    std::deque<ThreadedMediaPlayer::PlaybackId> m_ids;
 };
 
 void Say(const LyranePlaybackRequest& request, const char* context, const std::string& text) {
     request.message(context, text.c_str());
 }
 
-int Play(const LyranePlaybackRequest& request) {
-    const SynthesizerStart start = StartSynthesizer({.soundfont = request.soundfont});
-    if (const SynthesizerResult& started = start.get(); !started) {
-        Say(request, "lyrane play", started.error());
-        return kFileError;
-    } else if ((*started)->outputName() == "silent") {
-        Say(request, "lyrane play", "no audio device could be opened; playing silently");
-    }
-
+// The series as the window plays it: each notification counts a playback; while the
+// count asks for more and nobody stopped, rewind and play again. Whether Ctrl+C ended it.
+bool PlaySeries(ThreadedMediaPlayer& player, const LyranePlaybackRequest& request,
+                const InterruptCatcher& interrupt) {
     EndedQueue ended;
-    FluidMediaPlayer player(start);
-    player.setPlaybackEnded([&ended](FluidMediaPlayer::PlaybackId id) { ended.push(id); });
-    try {
-        player.load(Bytes(request.image, request.image + request.imageSize));
-    } catch (const MediaPlayerError& e) {
-        Say(request, request.name, e.what());
-        return kFileError;
-    }
-
-    // The series as the window plays it: each notification counts a playback; while
-    // the count asks for more and nobody stopped, rewind and play again.
-    InterruptCatcher interrupt;
+    player.setPlaybackEnded([&ended](ThreadedMediaPlayer::PlaybackId id) { ended.push(id); });
+    // The queue goes with this call, also when play() throws.
+    struct Unlisten {
+        ThreadedMediaPlayer& player;
+        ~Unlisten() { player.setPlaybackEnded(nullptr); }
+    } unlisten{player};
     std::int32_t playCount = 0;
     int stopRequested = 0;
     player.play();
@@ -134,13 +125,80 @@ int Play(const LyranePlaybackRequest& request) {
         player.rewind();
         player.play();
     }
+    return stopRequested != 0;
+}
+
+bool Load(ThreadedMediaPlayer& player, const LyranePlaybackRequest& request) {
+    try {
+        player.load(Bytes(request.image, request.image + request.imageSize));
+        return true;
+    } catch (const MediaPlayerError& e) {
+        Say(request, request.name, e.what());
+        return false;
+    }
+}
+
+int PlayOnSynthesizer(const LyranePlaybackRequest& request) {
+    const SynthesizerStart start = StartSynthesizer({.soundfont = request.soundfont});
+    if (const SynthesizerResult& started = start.get(); !started) {
+        Say(request, "lyrane play", started.error());
+        return kFileError;
+    } else if ((*started)->outputName() == "silent") {
+        Say(request, "lyrane play", "no audio device could be opened; playing silently");
+    }
+
+    FluidMediaPlayer player(start);
+    if (!Load(player, request)) return kFileError;
+    InterruptCatcher interrupt;
+    const bool interrupted = PlaySeries(player, request, interrupt);
     // Let the last notes ring out (not after Ctrl+C).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!interrupt.interrupted() && player.synthesizer()->activeVoices() > 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    player.setPlaybackEnded(nullptr);
-    return stopRequested != 0 ? kInterrupted : kDone;
+    return interrupted ? kInterrupted : kDone;
+}
+
+// The other synthesizer rings out by itself: the series over, the player ends the notes
+// still sounding, and its end sends what is queued before the port closes.
+int PlayOnPort(const LyranePlaybackRequest& request) {
+    auto output = OpenMidiOutput(request.port);
+    if (!output) {
+        Say(request, "lyrane play",
+            std::string(MidiPortFailureMessage(output.error().failure)) + ": " +
+                output.error().reason);
+        return kFileError;
+    }
+    MidiPortPlayer player(std::move(*output));
+    if (!Load(player, request)) return kFileError;
+    InterruptCatcher interrupt;
+    bool interrupted = false;
+    try {
+        interrupted = PlaySeries(player, request, interrupt);
+    } catch (const MediaPlayerError& e) {
+        // The port went away between two playbacks of the series.
+        Say(request, "lyrane play", e.what());
+        return kFileError;
+    }
+    if (player.lost()) {
+        // It went away during the last one: the song was cut short.
+        Say(request, "lyrane play", std::string(msg::kMidiPortLost) + ": " + player.port().name);
+        return kFileError;
+    }
+    return interrupted ? kInterrupted : kDone;
+}
+
+int Play(const LyranePlaybackRequest& request) {
+    return *request.port != '\0' ? PlayOnPort(request) : PlayOnSynthesizer(request);
+}
+
+// Each port on a line of its own; each MIDI system that has none and why on standard
+// error.
+int ListPorts(const LyranePlaybackRequest& request) {
+    const MidiPortList list = ListMidiPorts();
+    for (const MidiPort& port : list.ports) request.listed(port.name.c_str());
+    for (const std::string& problem : list.problems) Say(request, "lyrane play", problem);
+    return list.ports.empty() && !list.problems.empty() ? kFileError : kDone;
 }
 
 SoundFileFormat FileFormat(SoundFormat format) {
@@ -199,6 +257,11 @@ int Enter(const LyranePlaybackRequest* request, int (*entry)(const LyranePlaybac
 extern "C" __attribute__((visibility("default"))) int lyrane_playback_play(
     const lyrane::cli::LyranePlaybackRequest* request) {
     return lyrane::cli::Enter(request, lyrane::cli::Play);
+}
+
+extern "C" __attribute__((visibility("default"))) int lyrane_playback_list_ports(
+    const lyrane::cli::LyranePlaybackRequest* request) {
+    return lyrane::cli::Enter(request, lyrane::cli::ListPorts);
 }
 
 extern "C" __attribute__((visibility("default"))) int lyrane_playback_render(

@@ -14,68 +14,28 @@
 #include "song/Messages.h"
 #include "song/Song.h"
 #include "support/Files.h"
+#include "support/MidiArrivals.h"
 #include "support/MidiBytes.h"
 
 namespace lyrane {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Hex;
+using test::At;
+using test::HexOf;
 using test::JackMidiReceiver;
+using test::kArrivalToleranceMs;
+using test::MsOf;
 using test::PortNotifications;
 using test::ReceivedMidi;
-
-// How far an arrival may be from the time the song gives it. The port's messages reach
-// the other side in the JACK cycle after they are sent (1.33 ms on the test server), and
-// the threads involved (the server's, the player's, the test client's) wake a little
-// late: arrivals were measured within 1.4 ms of the song with real-time threads and
-// within 2.4 ms without them on a loaded machine, and once 5.7 ms late in some 10,000
-// messages of the timing bench (bench/PortTimingBench.cpp) during a burst of load.
-// 6 ms covers that; a wrong tempo, order or resumption is off by tens of ms.
-constexpr double kToleranceMs = 6.0;
-
-// A message the other side should get, so many milliseconds into the playback.
-struct Expected {
-    double ms;
-    const char* hex;
-};
-
-std::string HexOf(const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        if (!text.empty()) text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
-// When the times of a playback count from: an arrival, or the call that started it,
-// known to lie between the clock read before it and after it (the test's thread may
-// lose the processor in between). Milliseconds on JACK's clock.
-struct Base {
-    double from;
-    double to;
-};
-double MsOf(jack_time_t t) {
-    return static_cast<double>(t) / 1000.0;
-}
-Base At(jack_time_t t) {
-    return {MsOf(t), MsOf(t)};
-}
+using Base = test::TimeBase;
+using Expected = test::ExpectedMidi;
+constexpr double kToleranceMs = kArrivalToleranceMs;
 
 // The bytes of each message as they arrived, and their times from the base.
 void ExpectArrivals(const std::vector<ReceivedMidi>& received, std::size_t first, Base base,
                     const std::vector<Expected>& expected) {
-    ASSERT_GE(received.size(), first + expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const ReceivedMidi& got = received[first + i];
-        EXPECT_EQ(got.bytes, Hex(expected[i].hex)) << "message " << i << ": " << HexOf(got.bytes);
-        const double at = MsOf(got.time);
-        EXPECT_GE(at - base.from, expected[i].ms - kToleranceMs) << "message " << i;
-        EXPECT_LE(at - base.to, expected[i].ms + kToleranceMs) << "message " << i;
-    }
+    EXPECT_EQ(test::ArrivalMismatches(received, first, base, expected), "");
 }
 
 // A song of ours: tone, tempo and event lines.
@@ -111,15 +71,9 @@ int PlaySeries(MidiPortPlayer& player, PortNotifications& notifications, int rep
     return playCount;
 }
 
-// Every key struck has been released again, counted by channel and key.
+// Every key struck has been released again.
 void ExpectNoNoteLeftOn(const std::vector<ReceivedMidi>& received) {
-    std::map<int, int> sounding;
-    for (const ReceivedMidi& m : received) {
-        const int kind = m.bytes[0] & 0xF0, key = (m.bytes[0] & 0x0F) * 128 + m.bytes[1];
-        if (kind == 0x90 && m.bytes[2] > 0) ++sounding[key];
-        if (kind == 0x80 || (kind == 0x90 && m.bytes[2] == 0)) sounding[key] = 0;
-    }
-    for (const auto& [key, count] : sounding) EXPECT_EQ(count, 0) << "key " << key;
+    EXPECT_EQ(test::NotesLeftOn(received), "");
 }
 
 class MidiPortPlayerTest : public test::JackTest {
@@ -333,10 +287,11 @@ TEST_F(MidiPortPlayerTest, LoadingAnotherSongEndsTheSoundingNoteWithoutANotifica
     EXPECT_EQ(m_player->noteOnsSent(), 2u);
 }
 
-TEST_F(MidiPortPlayerTest, NothingLoadedRefusesPlayAndStop) {
+TEST_F(MidiPortPlayerTest, NothingLoadedRefusesPlayOnly) {
     test::TempDir dir("lyrane-port");
     EXPECT_THROW(m_player->play(), MediaPlayerError);
-    EXPECT_THROW(m_player->stop(), MediaPlayerError);
+    // Stop and Rewind with nothing loaded do nothing, as the window's Stop expects.
+    EXPECT_NO_THROW(m_player->stop());
     EXPECT_NO_THROW(m_player->rewind());
 
     // A failed load or open leaves nothing loaded, whatever was loaded before.

@@ -141,5 +141,33 @@ TEST(MidiPortsFindTest, ANamePicksItsPortElseTheOnlyOneItBegins) {
     }
 }
 
+TEST(MidiPortsFindTest, TheNameRememberedLeavesOutTheSequencersNumbers) {
+    struct Case {
+        MidiPort port;
+        std::string remembered;
+    };
+    const Case cases[] = {
+        {{MidiSystem::AlsaSequencer, "Midi Through:Midi Through Port-0 14:0"},
+         "Midi Through:Midi Through Port-0"},
+        {{MidiSystem::AlsaSequencer, "FLUID Synth (4242):Synth input port (4242:0) 128:0"},
+         "FLUID Synth (4242):Synth input port (4242:0)"},
+        // Nothing that reads as an address at the end: the name whole.
+        {{MidiSystem::AlsaSequencer, "Synth:in 14:"}, "Synth:in 14:"},
+        {{MidiSystem::AlsaSequencer, "Synth:in 1a:0"}, "Synth:in 1a:0"},
+        {{MidiSystem::AlsaSequencer, "Synth:in"}, "Synth:in"},
+        {{MidiSystem::AlsaSequencer, " 14:0"}, " 14:0"},
+        // JACK's names stay as they are, numbers and all.
+        {{MidiSystem::Jack, "a2j:Midi Through [14] (capture): Port-0 14:0"},
+         "a2j:Midi Through [14] (capture): Port-0 14:0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MidiPortNameToRemember(c.port), c.remembered) << c.port.name;
+        // The port is found again by the name remembered, among others.
+        const std::vector<MidiPort> ports = {{MidiSystem::Jack, "other:in"}, c.port};
+        const auto found = FindMidiPort(ports, MidiPortNameToRemember(c.port));
+        EXPECT_EQ(found.value_or(0), 1u) << c.port.name;
+    }
+}
+
 }  // namespace
 }  // namespace lyrane
