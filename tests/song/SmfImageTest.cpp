@@ -2,26 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HexBytes.h"
+
 #include "song/Messages.h"
 
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace lyrane {
 namespace {
 
-// "4D 54 68 64" -> the bytes 0x4D 0x54 0x68 0x64.
-Bytes Hex(const std::string& text) {
-    Bytes bytes;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair) bytes.push_back(static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16)));
-    return bytes;
-}
+using test::Hex;
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;

@@ -2,22 +2,14 @@
 
 // Standard MIDI Files written by hand from the format's tables: the bytes of each
 // track's events as hex text, the chunk headers and lengths around them.
+#include "HexBytes.h"
+
 #include <cstdint>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace lyrane::test {
-
-// "4D 54 68 64" -> the bytes 0x4D 0x54 0x68 0x64.
-inline std::vector<std::uint8_t> Hex(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair) bytes.push_back(static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16)));
-    return bytes;
-}
 
 inline void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
     for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
