@@ -170,6 +170,8 @@ TEST_F(PlaybackProgramTest, PlayReturnsWhenTheSeriesIsDone) {
     song("song.lrn", 480, {"c496 d496"});
     const Outcome r = run({"play", "song.lrn", "--repeat", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
+    // The silent output was asked for: no device failed, so there is nothing to tell.
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(PlaybackProgramTest, CtrlCStopsPlayCleanly) {

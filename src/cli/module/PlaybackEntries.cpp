@@ -143,7 +143,8 @@ int PlayOnSynthesizer(const LyranePlaybackRequest& request) {
     if (const SynthesizerResult& started = start.get(); !started) {
         Say(request, "lyrane play", started.error());
         return kFileError;
-    } else if ((*started)->outputName() == "silent") {
+    } else if (!(*started)->outputFailure().empty()) {
+        // The system's output failed; a silent output asked for (LYRANE_AUDIO) is no news.
         Say(request, "lyrane play", "no audio device could be opened; playing silently");
     }
 
