@@ -74,6 +74,9 @@ void TMainform::TransposeSong() {
     kept.setPosition(anchor);
     kept.setPosition(position, QTextCursor::KeepAnchor);
     Memo1->setTextCursor(kept);
+    // Undo acts on the editor with the focus: the transpose started from the title or a
+    // number field is then still one Ctrl+Z away.
+    Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace lyrane

@@ -270,6 +270,16 @@ void MelodyMenuTest::transposeTheSelectionOrTheWholeSongAndUndoIt() {
     w.form->UndoU1->trigger();
     QCOMPARE(w.memo().text(), up);
 
+    // Started from the title, where a Ctrl+Z would undo nothing of it: the event
+    // editor takes the focus, so the next Ctrl+Z takes the transpose back.
+    QTest::mouseClick(w.form->TrackName->viewport(), Qt::LeftButton);
+    QVERIFY(QApplication::focusWidget() == w.form->TrackName);
+    w.dialogs->transpose(1);
+    ChooseFromSongMenu(w, Qt::Key_O);
+    QVERIFY(QApplication::focusWidget() == w.form->Memo1);
+    w.key(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.memo().text(), up);
+
     // Cancelled, nothing changes and nothing new is left to undo.
     w.form->Memo1->setText(original);
     QVERIFY(!UndoOffered(w));
