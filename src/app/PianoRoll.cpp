@@ -213,6 +213,9 @@ void PianoRoll::showTick(std::int64_t tick) {
 }
 
 void PianoRoll::showToken(std::size_t index) {
+    // A hidden roll has no viewport of its real size yet, so any token would look out of
+    // view; the Show event brings the caret's token into view instead.
+    if (!isVisible()) return;
     const TimelineToken& t = m_timeline->tokens()[index];
     const QRectF bar = barRect(index);
     if (bar.right() < kKeyWidth || bar.left() > viewport()->width())
@@ -374,6 +377,9 @@ bool PianoRoll::event(QEvent* event) {
         case QEvent::Show:
             updateScrollBars();
             if (!m_pitchesPlaced) centrePitches();
+            // Shown by the program (not restored by the window system): the caret's
+            // note comes into view as the view's real size allows.
+            if (m_caret && !event->spontaneous()) showToken(*m_caret);
             break;
         default:
             break;

@@ -49,6 +49,7 @@ private slots:
     void barsOfAKnownSong_data();
     void barsOfAKnownSong();
     void caretHighlightsItsBar();
+    void opensWithTheCaretsNoteInView();
     void clickingABarSelectsItsToken();
     void followsTyping();
     void zoomAndScrollGestures();
@@ -152,6 +153,39 @@ void PianoRollTest::caretHighlightsItsBar() {
             QVERIFY2(roll.viewport()->rect().contains(bar.center().toPoint()), s.what);
             QCOMPARE(ColourAt(Picture(roll), bar.center()), PianoRoll::kCaretColour);
         }
+    }
+}
+
+void PianoRollTest::opensWithTheCaretsNoteInView() {
+    // kSong and a line more is long enough that the view can scroll (a bar of room
+    // follows the song) and short enough that a448 is in view at the start; the line
+    // of 50 notes after it is not.
+    std::string longLine = "e4192";
+    for (int i = 1; i < 50; ++i) longLine += " e4192";
+    struct Case {
+        std::vector<std::string> song;
+        std::size_t token;
+        bool fromTheStart;
+    };
+    std::vector<std::string> shortSong = kSong;
+    shortSong.push_back("c4192 d4192");
+    std::vector<std::string> longSong = shortSong;
+    longSong.push_back(longLine);
+    const Case cases[] = {{shortSong, 6, true}, {longSong, 59, false}};
+    for (const Case& c : cases) {
+        RecordingPlayer player;
+        TestWindow w(player);
+        w.setSong(c.song);
+        if (c.fromTheStart)
+            w.clickAt(w.position(2, 10));
+        else
+            w.key(&w.memo(), Qt::Key_End, Qt::ControlModifier);
+        PianoRoll& roll = w.openRoll();
+        QVERIFY(roll.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(roll.caretToken(), std::optional(c.token));
+        QVERIFY(roll.viewport()->rect().contains(roll.barRect(c.token).center().toPoint()));
+        // The song's start is not scrolled under the pitch labels when it need not be.
+        if (c.fromTheStart) QCOMPARE(roll.horizontalScrollBar()->value(), 0);
     }
 }
 
