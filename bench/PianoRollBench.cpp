@@ -4,10 +4,8 @@
 // visible, the worst case).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,15 +15,6 @@
 namespace {
 
 constexpr int kNotes = 10'000;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "piano_roll_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A melody over three octaves with lengths of a sixteenth to a half, a rest now and
 // then, eight notes a line.
@@ -56,7 +45,6 @@ struct Roll {
     }
     void paint() { roll.viewport()->render(&image); }
 
-    QApplication& app = App();  // before any widget
     lyrane::PianoRoll roll;
     QImage image;
 };

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "app/SongModel.h"
@@ -115,12 +114,3 @@ void BM_WholeSongScan(benchmark::State& state) {
 BENCHMARK(BM_WholeSongScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -89,12 +89,3 @@ BENCHMARK_CAPTURE(BM_OpenInTheWindow, LongEventLine, LongEventLine)->Apply(Sizes
 BENCHMARK_CAPTURE(BM_OpenInTheWindow, ShortEventLines, ShortEventLines)->Apply(Sizes);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
