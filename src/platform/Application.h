@@ -29,8 +29,9 @@ public:
     const std::string& helpFile() const { return m_helpFile; }
     void setHelpFile(std::string path) { m_helpFile = std::move(path); }
 
-    // The help window's contents (a resource or file URL, HTML). The help file of
-    // the classic help engine has no reader here; this is shown in its place.
+    // The help window's contents (a resource or file URL, HTML). The help file named
+    // by helpFile() is in a format no reader on this system opens; this is shown
+    // instead.
     void setHelpContents(const QString& url) { m_helpContents = url; }
     // Shows the help contents in a window of our own; never fails.
     void helpCommand();

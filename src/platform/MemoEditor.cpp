@@ -199,7 +199,7 @@ void MemoEditor::replaceLine(int n, std::string_view text) {
         c.setPosition(target.position + target.length, QTextCursor::KeepAnchor);
         c.insertText(FromBytes(text));
     });
-    // Replacing a line is an edit of the text, as a classic edit control counts it.
+    // Replacing a line changes the song's text, so the song has unsaved changes.
     m_modified = true;
 }
 

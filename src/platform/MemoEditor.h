@@ -15,10 +15,10 @@ namespace lyrane {
 
 // The multi-line editor of the main window. It wraps at its width and counts, reads
 // and replaces the lines it displays: a wrapped line is several lines, and an empty
-// last line is not counted. Its undo is one level, as a classic edit control's: Undo
-// undoes the last change and a second Undo restores it; a run of typed characters is
-// one change, any other edit one each, and text placed by the program leaves nothing
-// to undo. Qt's own undo stack is off.
+// last line is not counted. Its undo is one level, so that Ctrl+Z toggles between the
+// text before and after the last change: Undo undoes it and a second Undo restores it.
+// A run of typed characters is one change, any other edit one each, and text placed by
+// the program leaves nothing to undo. Qt's own undo stack is off.
 class MemoEditor : public QPlainTextEdit, public MultiLineEditor {
     Q_OBJECT
 

@@ -61,11 +61,7 @@ void MidiPortPlayer::open() {
 void MidiPortPlayer::load(Bytes image) {
     auto schedule = BuildMidiSchedule(image);
     std::lock_guard lock(m_lock);
-    abandonLocked();
-    m_playback.fetch_add(1);  // a notification still on its way is stale
-    m_schedule.reset();
-    m_next = 0;
-    m_position = 0;
+    unloadLocked();
     if (!schedule)
         throw MediaPlayerError(std::string(MidiFailureMessage(schedule.error().failure)));
     m_schedule = std::make_shared<const MidiSchedule>(std::move(*schedule));
@@ -119,6 +115,10 @@ void MidiPortPlayer::setPlaybackEnded(std::function<void(PlaybackId)> onEnded) {
 
 void MidiPortPlayer::close() {
     std::lock_guard lock(m_lock);
+    unloadLocked();
+}
+
+void MidiPortPlayer::unloadLocked() {
     abandonLocked();
     m_playback.fetch_add(1);  // a notification still on its way is stale
     m_schedule.reset();

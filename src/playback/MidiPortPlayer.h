@@ -92,6 +92,8 @@ private:
     void silenceLocked();
     void endLocked(bool keepPosition);
     void abandonLocked();
+    // Nothing loaded, no playback going on and none to be told of.
+    void unloadLocked();
 
     std::unique_ptr<MidiOutput> m_output;
     std::string m_fileName;

@@ -64,6 +64,19 @@ std::vector<test::ListedNotes> ImageNotes(const TempDir& dir) {
     return ListNotes(files);
 }
 
+// The notes a client made of each song's score (its MIDI files, outputs, in the order of
+// kScoreSongs) are those of the song's MIDI image, with its program and tempo.
+void ExpectTheImageNotes(const TempDir& dir, const std::vector<fs::path>& outputs) {
+    const std::vector<test::ListedNotes> expected = ImageNotes(dir);
+    const std::vector<test::ListedNotes> got = ListNotes(outputs);
+    for (std::size_t i = 0; i < kScoreSongs.size(); ++i) {
+        SCOPED_TRACE(kScoreSongs[i].name);
+        EXPECT_EQ(got[i].notes, expected[i].notes);
+        EXPECT_EQ(got[i].program, expected[i].program);
+        EXPECT_EQ(TempoInBpm(got[i].tempo), TempoInBpm(expected[i].tempo));
+    }
+}
+
 TEST(RealClients, MuseScorePlaysOurMusicXmlAsTheMidiImage) {
     if (const std::string why = MissingClient(kMuseScore, "musescore3"); !why.empty())
         GTEST_SKIP() << why;
@@ -81,14 +94,7 @@ TEST(RealClients, MuseScorePlaysOurMusicXmlAsTheMidiImage) {
     // MuseScore checks each file against the MusicXML schema and says when one fails.
     EXPECT_EQ((run.out + run.err).find("not a valid MusicXML"), std::string::npos) << run.err;
 
-    const std::vector<test::ListedNotes> expected = ImageNotes(dir);
-    const std::vector<test::ListedNotes> got = ListNotes(outputs);
-    for (std::size_t i = 0; i < kScoreSongs.size(); ++i) {
-        SCOPED_TRACE(kScoreSongs[i].name);
-        EXPECT_EQ(got[i].notes, expected[i].notes);
-        EXPECT_EQ(got[i].program, expected[i].program);
-        EXPECT_EQ(TempoInBpm(got[i].tempo), TempoInBpm(expected[i].tempo));
-    }
+    ExpectTheImageNotes(dir, outputs);
 }
 
 TEST(RealClients, Abc2MidiPlaysOurAbcAsTheMidiImage) {
@@ -107,16 +113,9 @@ TEST(RealClients, Abc2MidiPlaysOurAbcAsTheMidiImage) {
         EXPECT_EQ(run.out.find("Error"), std::string::npos) << s.name << ": " << run.out;
         EXPECT_EQ(run.out.find("Warning"), std::string::npos) << s.name << ": " << run.out;
     }
-    const std::vector<test::ListedNotes> expected = ImageNotes(dir);
-    const std::vector<test::ListedNotes> got = ListNotes(outputs);
-    for (std::size_t i = 0; i < kScoreSongs.size(); ++i) {
-        SCOPED_TRACE(kScoreSongs[i].name);
-        // abc2midi starts a note one tick (of 480) late and ends it one early: on the
-        // grid of 96 that rounds away.
-        EXPECT_EQ(got[i].notes, expected[i].notes);
-        EXPECT_EQ(got[i].program, expected[i].program);
-        EXPECT_EQ(TempoInBpm(got[i].tempo), TempoInBpm(expected[i].tempo));
-    }
+    // abc2midi starts a note one tick (of 480) late and ends it one early: on the grid
+    // of 96 that rounds away.
+    ExpectTheImageNotes(dir, outputs);
 }
 
 // ---- Their MIDI files imported
