@@ -142,18 +142,6 @@ void FluidMediaPlayer::close() {
     closeLocked();
 }
 
-void FluidMediaPlayer::setNotify(std::function<void()> onNotify) {
-    std::lock_guard lock(m_listenerLock);
-    m_notify = std::move(onNotify);
-    m_onEnded = nullptr;
-}
-
-void FluidMediaPlayer::setPlaybackEnded(std::function<void(PlaybackId)> onEnded) {
-    std::lock_guard lock(m_listenerLock);
-    m_onEnded = std::move(onEnded);
-    m_notify = nullptr;
-}
-
 void FluidMediaPlayer::closeLocked() {
     if (m_playing) fluid_synth_all_notes_off(m_synth->synth(), -1);
     dropPlayerLocked();
@@ -218,14 +206,7 @@ void FluidMediaPlayer::deliver() {
         if (m_ended.empty()) return;
         ended.swap(m_ended);
     }
-    std::lock_guard lock(m_listenerLock);
-    for (PlaybackId id : ended) {
-        if (m_onEnded) {
-            m_onEnded(id);
-        } else if (m_notify && isLatestPlayback(id)) {
-            m_notify();
-        }
-    }
+    tellEnded(ended);
 }
 
 // ---- Position, speed and audition

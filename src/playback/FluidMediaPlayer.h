@@ -49,14 +49,9 @@ public:
     void rewind() override;
     void stop() override;
     void close() override;
-    // Called on the audio thread for each ended playback that is still the latest.
-    void setNotify(std::function<void()> onNotify) override;
 
     void load(Bytes image) override;
 
-    // Called on the audio thread.
-    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) override;
-    bool isLatestPlayback(PlaybackId id) const override { return id == m_playback.load(); }
     bool loaded() const;
 
     // Note-ons handed to the synthesizer since the player was made (for measuring).
@@ -100,16 +95,10 @@ private:
     bool m_playing = false;
     bool m_fromStart = true;  // the next play() starts the song over
     bool m_endReached = false;
-    std::atomic<PlaybackId> m_playback{0};  // written with the render lock held
 
     // Ended playbacks waiting for delivery; a lock of its own, taken last.
     std::mutex m_endedLock;
     std::vector<PlaybackId> m_ended;
-
-    // Guarded by the synthesizer's delivery lock once attached.
-    std::mutex m_listenerLock;
-    std::function<void()> m_notify;
-    std::function<void(PlaybackId)> m_onEnded;
 
     std::atomic<std::uint64_t> m_noteOns{0};
 

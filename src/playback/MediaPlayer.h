@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "song/Bytes.h"
 
@@ -69,12 +73,47 @@ class ThreadedMediaPlayer : public MediaPlayer {
 public:
     using PlaybackId = std::uint64_t;
 
+    // Called on the player's thread for each ended playback that is still the latest.
+    // Replaces setPlaybackEnded's callback.
+    void setNotify(std::function<void()> onNotify) final {
+        std::lock_guard lock(m_listenerLock);
+        m_notify = std::move(onNotify);
+        m_onEnded = nullptr;
+    }
     // Called on the player's thread with the id of each ended playback, also of a stale
     // one. Replaces setNotify's callback. Waits for a call in progress, so it must not be
     // called from inside one.
-    virtual void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) = 0;
+    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) {
+        std::lock_guard lock(m_listenerLock);
+        m_onEnded = std::move(onEnded);
+        m_notify = nullptr;
+    }
     // Whether id names the playback last started and nothing was loaded since.
-    virtual bool isLatestPlayback(PlaybackId id) const = 0;
+    bool isLatestPlayback(PlaybackId id) const { return id == m_playback.load(); }
+
+protected:
+    // Tells the listener of playbacks that ended, on the player's thread, with none of
+    // the player's own locks held (the listener may call the player).
+    void tellEnded(const std::vector<PlaybackId>& ended) {
+        std::lock_guard lock(m_listenerLock);
+        for (PlaybackId id : ended) {
+            if (m_onEnded) {
+                m_onEnded(id);
+            } else if (m_notify && isLatestPlayback(id)) {
+                m_notify();
+            }
+        }
+    }
+
+    // The id of the latest playback: counted up by each Play, and by each load, close
+    // or abandoned playback, so that a notification still on its way is stale. Written
+    // with the player's own lock held.
+    std::atomic<PlaybackId> m_playback{0};
+
+private:
+    std::mutex m_listenerLock;
+    std::function<void()> m_notify;
+    std::function<void(PlaybackId)> m_onEnded;
 };
 
 }  // namespace lyrane

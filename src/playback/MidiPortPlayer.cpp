@@ -101,18 +101,6 @@ void MidiPortPlayer::stop() {
     m_wake.notify_all();
 }
 
-void MidiPortPlayer::setNotify(std::function<void()> onNotify) {
-    std::lock_guard lock(m_listenerLock);
-    m_notify = std::move(onNotify);
-    m_onEnded = nullptr;
-}
-
-void MidiPortPlayer::setPlaybackEnded(std::function<void(PlaybackId)> onEnded) {
-    std::lock_guard lock(m_listenerLock);
-    m_onEnded = std::move(onEnded);
-    m_notify = nullptr;
-}
-
 void MidiPortPlayer::close() {
     std::lock_guard lock(m_lock);
     unloadLocked();
@@ -196,16 +184,7 @@ void MidiPortPlayer::run() {
             std::vector<PlaybackId> ended;
             ended.swap(m_ended);
             lock.unlock();
-            {
-                std::lock_guard listener(m_listenerLock);
-                for (PlaybackId id : ended) {
-                    if (m_onEnded) {
-                        m_onEnded(id);
-                    } else if (m_notify && isLatestPlayback(id)) {
-                        m_notify();
-                    }
-                }
-            }
+            tellEnded(ended);
             lock.lock();
             continue;
         }

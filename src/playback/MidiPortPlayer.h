@@ -50,8 +50,6 @@ public:
     void rewind() override;
     // With nothing loaded or nothing playing it does nothing.
     void stop() override;
-    // Called on the player's thread for each ended playback that is still the latest.
-    void setNotify(std::function<void()> onNotify) override;
     void close() override;
     // The tick the running playback has reached (positionTick), nothing while none runs.
     std::optional<std::int64_t> currentTick() const override;
@@ -59,9 +57,6 @@ public:
     // Sends a short note on a channel of its own (the sixteenth) to the port.
     void audition(int note, int program) override;
 
-    // Called on the player's thread.
-    void setPlaybackEnded(std::function<void(PlaybackId)> onEnded) override;
-    bool isLatestPlayback(PlaybackId id) const override { return id == m_playback.load(); }
     bool loaded() const;
     // Whether the way to the port is gone for good (its JACK server stopped): a playback
     // then ends early, and Play refuses.
@@ -112,11 +107,6 @@ private:
     int m_auditionNote = -1;                          // the auditioned note sounding
     Clock::time_point m_auditionEnd;                  // when its note-off is due
     bool m_quit = false;
-    std::atomic<PlaybackId> m_playback{0};  // written with m_lock held
-
-    std::mutex m_listenerLock;  // taken without m_lock
-    std::function<void()> m_notify;
-    std::function<void(PlaybackId)> m_onEnded;
 
     std::atomic<std::uint64_t> m_noteOns{0};
     std::thread m_thread;  // last: it starts once everything above is in place
