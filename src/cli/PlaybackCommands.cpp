@@ -195,14 +195,10 @@ int RunPlay(const Command& command, const Arguments& args) {
 
 int RunRender(const Command& command, const Arguments& args) {
     const std::string& song = args.operands[0];
-    std::string out;
-    if (args.has(Option::Output)) {
-        out = args.text(Option::Output);
-    } else if (song == kStandardStream) {
-        return UsageError(command, "a song from standard input needs -o OUT");
-    } else {
-        out = ExportPath(song, ".wav");
-    }
+    const auto output =
+        OutputPath(command, args, [](std::string_view name) { return ExportPath(name, ".wav"); });
+    if (!output) return kUsage;
+    const std::string& out = *output;
     const bool toStandardOutput = out == kStandardStream;
     const std::optional<SoundFormat> format =
         toStandardOutput ? std::optional(SoundFormat::Wav) : FormatOf(out);
